@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Installs a built package on a fresh, minimal Debian 12 (debootstrap into a temporary folder,
+# apt without recommended packages, so its declared dependencies must be enough) and starts
+# the installed fenwick there as an ordinary user, on a private Xvfb display, in a network
+# namespace of this check's that has only loopback. With no cfg folder beside /usr/bin/fenwick,
+# the program must take its folder from the user's home:
+#   - nothing written yet: the start-up reports define.ecf missing from ~/.config/fenwick;
+#   - define.ecf written there by the installed fenwick-define: the main window opens with no
+#     box before it;
+#   - only /etc/fenwick/define.ecf: the main window opens with no box either.
+#   bash scripts/lib/check_fresh_install.sh PACKAGE.deb
+# Skipped with a line saying why where it cannot run: not root, a tool missing, or the Debian
+# mirror (FENWICK_DEBIAN_MIRROR, default deb.debian.org) out of reach.
+set -euo pipefail
+deb=$(realpath "$1")
+mirror=${FENWICK_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+
+skip() {
+    echo "skipped: fresh install ($*)"
+    exit 0
+}
+fail() {
+    echo "fresh install: $*" >&2
+    exit 1
+}
+[ "$(id -u)" -eq 0 ] || skip "it needs root for debootstrap, chroot and a network namespace"
+for tool in debootstrap chroot Xvfb xauth mcookie xwininfo ip python3; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+python3 - "$mirror/dists/bookworm/Release" <<'PYTHON' || skip "$mirror cannot be reached"
+import sys, urllib.request
+urllib.request.urlopen(urllib.request.Request(sys.argv[1], method="HEAD"), timeout=15)
+PYTHON
+
+work=$(mktemp -d /var/tmp/fenwick-fresh.XXXXXX)
+system="$work/system"
+namespace="fenwick-fresh-$$"
+xvfb_pid=
+cleanup() {
+    set +e
+    local left=()
+    # Asked to end, the display removes its socket and lock from /tmp.
+    if [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null; then
+        for _ in $(seq 50); do
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    fi
+    mapfile -t left < <(ip netns pids "$namespace" 2>/dev/null)
+    [ "${#left[@]}" -eq 0 ] || kill -KILL "${left[@]}"
+    ip netns del "$namespace" 2>/dev/null
+    if mountpoint -q "$system/proc" && ! umount "$system/proc"; then
+        echo "fresh install: $system/proc is still mounted; $work is left in place" >&2
+        return
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+debootstrap --variant=minbase bookworm "$system" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+    fail "debootstrap failed: $(tail -5 "$work/debootstrap.log")"
+cp /etc/resolv.conf "$system/etc/resolv.conf"
+mount -t proc proc "$system/proc"
+cp "$deb" "$system/tmp/"
+chroot "$system" sh -c "apt-get update -q && DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends /tmp/$(basename "$deb")" \
+    >"$work/install.log" 2>&1 || fail "apt could not install $(basename "$deb"): $(tail -5 "$work/install.log")"
+[ ! -e "$system/usr/bin/cfg" ] || fail "the package puts a cfg folder beside the program"
+
+# The operator, and a display whose cookie only they hold. The display runs in the namespace,
+# where its abstract socket is the one the program finds: nothing of the host's /tmp is shared.
+ip netns add "$namespace"
+ip netns exec "$namespace" ip link set lo up
+chroot "$system" useradd --create-home --shell /bin/bash op
+home=/home/op
+cookie=$(mcookie)
+: >"$work/server-auth"
+: >"$system$home/.Xauthority"
+xauth -q -f "$work/server-auth" add :0 . "$cookie"
+ip netns exec "$namespace" Xvfb -displayfd 3 -auth "$work/server-auth" -nolisten tcp \
+    -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+disown  # killed on purpose: no job report
+for _ in $(seq 100); do
+    [ ! -s "$work/display" ] || break
+    sleep 0.1
+done
+display=":$(cat "$work/display")"
+[ "$display" != : ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+xauth -q -f "$work/server-auth" add "$display" . "$cookie"
+xauth -q -f "$system$home/.Xauthority" add "$display" . "$cookie"
+chroot "$system" chown op:op "$home/.Xauthority"
+x() { ip netns exec "$namespace" env DISPLAY="$display" XAUTHORITY="$work/server-auth" "$@"; }
+
+# As the operator in the fresh system: a login's variables, and no XDG_CONFIG_HOME.
+as_operator() {
+    chroot --userspec=op:op "$system" env -i HOME="$home" USER=op \
+        LOGNAME=op PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"
+}
+
+# Starts fenwick and waits for the first window with a title that it shows: a box before the
+# main window, or the main window itself. Sets shown to that window's title.
+start_fenwick() {
+    ip netns exec "$namespace" chroot --userspec=op:op "$system" env -i \
+        HOME="$home" USER=op LOGNAME=op PATH=/usr/bin:/bin LANG=C.UTF-8 \
+        DISPLAY="$display" XAUTHORITY="$home/.Xauthority" fenwick \
+        >>"$work/fenwick.log" 2>&1 &
+    disown
+    local waited=0 id
+    shown=
+    while [ -z "$shown" ]; do
+        for id in $(x xwininfo -root -tree 2>/dev/null |
+            sed -n 's/^ *\(0x[0-9a-f]*\) ".*": ("fenwick" "Fenwick").*/\1/p'); do
+            if x xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+                shown=$(x xwininfo -id "$id" | sed -n 's/^xwininfo: Window id: [^"]*"\(.*\)"$/\1/p')
+                break
+            fi
+        done
+        waited=$((waited + 1))
+        [ "$waited" -le 300 ] || fail "fenwick showed no window: $(cat "$work/fenwick.log")"
+        sleep 0.1
+    done
+}
+stop_fenwick() {
+    local pid
+    for pid in $(ip netns pids "$namespace"); do
+        [ "$pid" = "$xvfb_pid" ] || kill -KILL "$pid"
+    done
+    while [ "$(ip netns pids "$namespace")" != "$xvfb_pid" ]; do sleep 0.1; done
+}
+
+start_fenwick
+[ "$shown" = "file error" ] ||
+    fail "with no define.ecf anywhere, fenwick first showed '$shown', not the 'file error' box"
+stop_fenwick
+[ ! -e "$system$home/.config/fenwick/define.ecf" ] || fail "fenwick wrote a define.ecf"
+
+as_operator sh -c 'mkdir -p ~/.config/fenwick && fenwick-define 1A2B3C4D 0x1F90 ~/.config/fenwick/define.ecf'
+start_fenwick
+[ "$shown" = Fenwick ] ||
+    fail "with ~/.config/fenwick/define.ecf, fenwick first showed '$shown', not its main window"
+stop_fenwick
+
+rm "$system$home/.config/fenwick/define.ecf"
+mkdir -p "$system/etc/fenwick"
+chroot "$system" fenwick-define 1A2B3C4D 0x1F90 /etc/fenwick/define.ecf
+start_fenwick
+[ "$shown" = Fenwick ] ||
+    fail "with /etc/fenwick/define.ecf only, fenwick first showed '$shown', not its main window"
+stop_fenwick
+echo "fresh install: installed on a minimal Debian 12; fenwick reads ~/.config/fenwick," \
+    "then /etc/fenwick"

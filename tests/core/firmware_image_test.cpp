@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -26,6 +27,23 @@ protected:
         return QFile::encodeName(path).toStdString();
     }
     QString Path(const char* name) const { return folder.path() + u'/' + QLatin1String(name); }
+
+    // Waits until the file system's clock has moved on from the change time of `name`, so that
+    // a change made now shows in the change time (it ticks coarsely).
+    void LetTheClockMovePast(const char* name) {
+        struct stat file {};
+        ASSERT_EQ(::stat(QFile::encodeName(Path(name)).constData(), &file), 0);
+        const QByteArray probe = QFile::encodeName(Path("clock-probe"));
+        Write("clock-probe", "");
+        for (struct stat now{};;) {
+            ASSERT_EQ(::utimensat(AT_FDCWD, probe.constData(), nullptr, 0), 0);
+            ASSERT_EQ(::stat(probe.constData(), &now), 0);
+            if (now.st_ctim.tv_sec != file.st_ctim.tv_sec ||
+                now.st_ctim.tv_nsec != file.st_ctim.tv_nsec) {
+                return;
+            }
+        }
+    }
 
     // The block at `offset`, as text; what stopped the read otherwise.
     std::string Read(qint64 offset) {
@@ -87,7 +105,9 @@ TEST_F(FirmwareImageTest, ReadsTheFileOpenedWhateverIsPutAtItsPathSince) {
     EXPECT_EQ(Read(4), "bbbb");
     EXPECT_EQ(Read(0), "aaaa");
     EXPECT_EQ(Read(8), "cc");
-    EXPECT_EQ(Read(12), "");
+    EXPECT_EQ(Read(10), ""); // the empty final block of an image that ends a block
+    // A short block that does not end where the image ends is no final block.
+    EXPECT_EQ(Read(12), "failed");
     // Another file renamed over the path: the one opened is still what is read.
     Write("other.hex", "xxxxyyyyzzzz");
     ASSERT_EQ(std::rename(QFile::encodeName(Path("other.hex")).constData(), path.c_str()), 0);
@@ -117,6 +137,25 @@ TEST_F(FirmwareImageTest, AFileWrittenToSinceItWasOpenedIsNotRead) {
                                           QFileDevice::FileModificationTime));
          },
          "modified"},
+        // cp -p and touch -r put the old modification time back; the change time stays.
+        {"same size, time restored",
+         [&] {
+             LetTheClockMovePast("image.hex");
+             struct stat before {};
+             ASSERT_EQ(::stat(QFile::encodeName(Path("image.hex")).constData(), &before), 0);
+             QFile file(Path("image.hex"));
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.write("AAAA");
+             file.close();
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(
+                 ::utimensat(AT_FDCWD, QFile::encodeName(Path("image.hex")).constData(), times, 0),
+                 0);
+         },
+         "modified"},
+        // Only the file's mode or name moved: its bytes are the same, so it is read on.
+        {"mode changed",
+         [&] { ASSERT_TRUE(QFile::setPermissions(Path("image.hex"), QFile::ReadOwner)); }, "bbbb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,6 +164,28 @@ TEST_F(FirmwareImageTest, AFileWrittenToSinceItWasOpenedIsNotRead) {
         c.write();
         EXPECT_EQ(Read(4), c.read);
     }
+}
+
+// A rollout opens the image once and gives every device a handle of its own on that file: each
+// reads the same bytes, and each notices a rewrite, even one that came before it was shared.
+TEST_F(FirmwareImageTest, SharedHandlesReadTheSameFileAndEachNoticesARewrite) {
+    const std::string path = Write("image.hex", "aaaabbbbcc");
+    ASSERT_EQ(image.Open(path), ImageOpening::Opened);
+    FirmwareImage first = image.Share();
+    ASSERT_TRUE(first.IsOpen());
+    EXPECT_EQ(first.Path(), path);
+    EXPECT_EQ(first.Size(), 10u);
+    std::array<std::uint8_t, 4> out{};
+    EXPECT_EQ(first.ReadBlock(4, out).count, 4u);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "bbbb");
+    first.Close();
+    EXPECT_EQ(Read(0), "aaaa") << "closing a shared handle leaves the others open";
+
+    Write("image.hex", "AAAABBBBCCDD");
+    FirmwareImage second = image.Share();
+    EXPECT_EQ(second.Check(), BlockReading::Resized);
+    EXPECT_EQ(second.ReadBlock(0, out).result, BlockReading::Resized);
+    EXPECT_EQ(image.Check(), BlockReading::Resized);
 }
 
 } // namespace

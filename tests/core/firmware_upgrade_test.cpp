@@ -1,6 +1,7 @@
 // The firmware upgrade around its transfer: the launch checks on the main window, "Start" with
 // its trigger and two-second wait, and the confirmation that the device came back.
 #include "config_fixture.h"
+#include "core/firmware/firmware_texts.h"
 #include "core/firmware/tftp_transfer.h"
 #include "core/firmware/upgrade_start.h"
 
@@ -365,6 +366,35 @@ TEST_F(FirmwareUpgradeTest, AnAcknowledgedTriggerStartsTheTransferAndASecondStar
     EXPECT_EQ(writeRequests(), 1);
     EXPECT_TRUE(upgradePrompts.boxes.empty());
     EXPECT_EQ(states, (std::vector<QString>{QStringLiteral("Wait....")}));
+}
+
+// A rollout opens its image once and starts each device with that open file: refused, with
+// nothing sent, once the file has changed; taken, write request naming its path, while it has not.
+TEST_F(FirmwareUpgradeTest, StartWithAnOpenedImageSendsItOnlyWhileItIsUnchanged) {
+    ASSERT_TRUE(Launch({}, {0}));
+    const QString path = Image(1000);
+    FirmwareImage opened;
+    ASSERT_EQ(opened.Open(QFile::encodeName(path).toStdString()), ImageOpening::Opened);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("y");
+    file.close();
+    sentBefore = network.sent.size();
+    core->Upgrade().OnStart(QStringLiteral("admin"), opened.Share());
+    EXPECT_EQ(UpgradeWindowBoxes(), QStringList{QString(texts::kFirmwareFileResized)});
+    EXPECT_EQ(network.sent.size(), sentBefore);
+    EXPECT_FALSE(core->Upgrade().Busy());
+
+    ASSERT_EQ(opened.Open(QFile::encodeName(Image(1000)).toStdString()), ImageOpening::Opened);
+    core->Upgrade().OnStart(QStringLiteral("admin"), opened.Share());
+    AcknowledgeTrigger();
+    clock.Advance(2000);
+    ASSERT_EQ(core->Tftp().State(), TftpState::Requesting);
+    const std::vector<std::uint8_t>& request = network.sent.back().bytes;
+    const QByteArray name = QFile::encodeName(path);
+    EXPECT_EQ(std::string(request.begin() + 2, request.begin() + 2 + name.size()),
+              name.toStdString());
 }
 
 TEST_F(FirmwareUpgradeTest, ADeviceThatNeverAnswersTheWriteRequestIsNotFoundEightSecondsOn) {

@@ -1,6 +1,7 @@
-// FNV-1a, 64 bits: a short fingerprint of a received firmware image, so that a test can tell
-// whether the switch holds exactly the bytes that were sent without fetching them.
+// The codec's FNV-1a digest of a received firmware image, and its text in the switch's answers.
 #pragma once
+
+#include "codec/fnv1a.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,14 +10,7 @@
 
 namespace fenwick::sim {
 
-inline std::uint64_t Fnv1a64(std::span<const std::uint8_t> bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325;
-    for (const std::uint8_t byte : bytes) {
-        hash ^= byte;
-        hash *= 0x100000001b3;
-    }
-    return hash;
-}
+using fenwick::Fnv1a64;
 
 // The digest as 16 lowercase hexadecimal digits.
 inline std::string Fnv1a64Text(std::span<const std::uint8_t> bytes) {

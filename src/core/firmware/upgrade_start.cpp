@@ -23,28 +23,73 @@ UpgradeStart::UpgradeStart(ProgramState& state, UserPrompts& windowPrompts,
 UpgradeStart::~UpgradeStart() = default;
 
 void UpgradeStart::OnStart(const QString& password, const QString& firmwarePath) {
-    if (Busy()) {
+    if (Busy() || !CheckPassword(password)) {
         return;
     }
-    if (password.isEmpty() || password.size() > qsizetype{kMaxTriggerPasswordLength}) {
-        ShowError(texts::kPasswordLengths);
+    FirmwareImage image;
+    if (!OpenImage(firmwarePath, image)) {
         return;
     }
-    if (!OpenImage(firmwarePath)) {
+    SendTriggerAndWait(password, std::move(image));
+}
+
+void UpgradeStart::OnStart(const QString& password, FirmwareImage image) {
+    if (Busy() || !CheckPassword(password)) {
         return;
     }
-    SetFieldText(state_.Upgrade.FirmwarePath, TextView(QFile::encodeName(firmwarePath)));
+    if (!image.IsOpen()) {
+        ShowError(texts::kFirmwareFileNotFound);
+        return;
+    }
+    if (!CheckPathLength(static_cast<qsizetype>(image.Path().size()))) {
+        return;
+    }
+    switch (image.Check()) {
+    case BlockReading::Read:
+        break;
+    case BlockReading::Failed:
+        ShowError(texts::kOpenFirmwareFileError);
+        return;
+    case BlockReading::Resized:
+        ShowError(texts::kFirmwareFileResized);
+        return;
+    case BlockReading::Modified:
+        ShowError(texts::kFirmwareFileModified);
+        return;
+    }
+    SendTriggerAndWait(password, std::move(image));
+}
+
+void UpgradeStart::SendTriggerAndWait(const QString& password, FirmwareImage image) {
+    SetFieldText(state_.Upgrade.FirmwarePath, image.Path());
     // Only an acknowledgement of this trigger lets the transfer begin; one left from an earlier
     // attempt (refused for its password, say) must not.
     state_.Reply.TriggerAcknowledged = 0;
     if (!SendTrigger(password.toLatin1())) {
-        image_.Close();
         return;
     }
+    image_ = std::move(image);
     waiting_ = true;
     emit upgradeStateChanged(texts::kWait);
     emit waitingChanged(true);
     wait_->Start(kAcknowledgementWaitMilliseconds);
+}
+
+bool UpgradeStart::CheckPassword(const QString& password) {
+    if (password.isEmpty() || password.size() > qsizetype{kMaxTriggerPasswordLength}) {
+        ShowError(texts::kPasswordLengths);
+        return false;
+    }
+    return true;
+}
+
+bool UpgradeStart::CheckPathLength(qsizetype bytes) {
+    // A cut path would name another file, or none: the image sent must be the one chosen.
+    if (bytes > kMaxPathBytes) {
+        ShowError(QString(texts::kFirmwarePathTooLong).arg(kMaxPathBytes));
+        return false;
+    }
+    return true;
 }
 
 bool UpgradeStart::Busy() const {
@@ -93,14 +138,12 @@ void UpgradeStart::OnWaitEnded() {
     }
 }
 
-bool UpgradeStart::OpenImage(const QString& firmwarePath) {
+bool UpgradeStart::OpenImage(const QString& firmwarePath, FirmwareImage& image) {
     const QByteArray path = QFile::encodeName(firmwarePath);
-    // A cut path would name another file, or none: the image sent must be the one chosen.
-    if (path.size() > kMaxPathBytes) {
-        ShowError(QString(texts::kFirmwarePathTooLong).arg(kMaxPathBytes));
+    if (!CheckPathLength(path.size())) {
         return false;
     }
-    switch (image_.Open(TextView(path))) {
+    switch (image.Open(TextView(path))) {
     case ImageOpening::Opened:
         return true;
     case ImageOpening::NotFound:

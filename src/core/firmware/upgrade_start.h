@@ -35,6 +35,9 @@ public:
     // runs or a transfer is under way: there is one transfer port and one set of upgrade values.
     // The image is opened here, and that open file is what the transfer sends.
     void OnStart(const QString& password, const QString& firmwarePath);
+    // The same with an image opened already (one file for every device of a rollout), refused
+    // when it has changed since it was opened.
+    void OnStart(const QString& password, FirmwareImage image);
     // "Browse": asks for an image; the chosen path, or the empty text when the operator
     // cancels, becomes FirmwarePath and is returned for the Firmware Path field. While the wait
     // or a transfer runs it asks nothing and returns the path in use.
@@ -60,7 +63,11 @@ signals:
 
 private:
     void OnWaitEnded();
-    [[nodiscard]] bool OpenImage(const QString& firmwarePath);
+    [[nodiscard]] bool CheckPassword(const QString& password);
+    [[nodiscard]] bool CheckPathLength(qsizetype bytes);
+    [[nodiscard]] bool OpenImage(const QString& firmwarePath, FirmwareImage& image);
+    // The trigger with `image` checked and ready, then the wait.
+    void SendTriggerAndWait(const QString& password, FirmwareImage image);
     [[nodiscard]] bool SendTrigger(const QByteArray& password);
     void ShowError(const QString& text);
 

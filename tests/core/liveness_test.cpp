@@ -284,6 +284,42 @@ TEST_F(Liveness, AUnicastSocketThatNeverOpenedFailsEveryPoll) {
                      QStringLiteral("polling error 9"), QStringLiteral("polling error 9")}));
 }
 
+// A device that cannot be sent to (its route withdrawn) opens a "polling error" box that stays
+// open for a minute: the cycle goes on with the next device at once, every cycle after it runs
+// on time under the box without a second box of the same text, and the device is judged as one
+// that does not answer.
+TEST_F(Liveness, PollCyclesGoOnWhileAPollingErrorBoxWaitsForTheOperator) {
+    const std::vector<DeviceRecord> records = {StoredRecordOf(AgentReply::Numbered(1)),
+                                               StoredRecordOf(AgentReply::Numbered(2)),
+                                               StoredRecordOf(AgentReply::Numbered(3))};
+    WriteFile(MonitorPath(), BytesOf(records));
+    network.unreachable.insert(AgentReply::Numbered(2).ip);
+    std::vector<std::int64_t> pollingBoxesAt;
+    prompts.whileOpen = [&](const RecordingPrompts::Box& box) {
+        if (!box.text.startsWith(QLatin1String("polling error"))) {
+            return;
+        }
+        pollingBoxesAt.push_back(clock.Now());
+        if (pollingBoxesAt.size() == 1) {
+            RunUntil(clock.Now(), Always); // the polls of this cycle, answered as they went out
+            RunUntil(clock.Now() + kMinute, Always); // the operator is away
+        }
+    };
+    Start();
+
+    RunUntil(2 * kMinute, Always);
+
+    const std::vector<std::int64_t> everyCycle = Every(0, 15 * kSecond, 2 * kMinute);
+    EXPECT_EQ(PollTimes(1), everyCycle);
+    EXPECT_EQ(PollTimes(3), everyCycle) << "the device after the failing one is polled at once";
+    EXPECT_EQ(pollingBoxesAt, Every(75 * kSecond, 15 * kSecond, 2 * kMinute, {0}))
+        << "one box while it is open; each cycle after it tells its own";
+    EXPECT_EQ(BoxTexts().count(QStringLiteral("polling error 113")), 5);
+    // Counted at every poll: missed at 15 s, resent twice by the ticks, judged at 25 s.
+    EXPECT_EQ(LogBytes(), NotAliveLines(Every(25 * kSecond, 5 * kSecond, 2 * kMinute), {2}));
+    EXPECT_EQ(Images(core->MonitorList()), (std::vector<int>{-1, 1, -1}));
+}
+
 TEST_F(Liveness, TicksGoOnWhileAResendBoxWaitsForTheOperator) {
     Start();
     Monitor({AgentReply::Numbered(1), AgentReply::Numbered(2), AgentReply::Numbered(3)});

@@ -2,8 +2,10 @@
 // silent gets the failure image and a "Not alive" line at every tick, and loses the image
 // without further lines once it answers again; switches that answer, and a silent one that is
 // not monitored, leave no trace.
+#include "codec/packet_header.h"
 #include "event_log_file.h"
 #include "lab_program.h"
+#include "link_capture.h"
 
 #include <QProcess>
 #include <map>
@@ -161,6 +163,107 @@ TEST_F(LivenessInTheLab, SilentSwitchIsDeclaredNotAliveUntilItAnswersAgain) {
         }
     }
     EXPECT_TRUE(prompts.boxes.empty()) << prompts.boxes.front().text.toStdString();
+}
+
+// A switch whose route is withdrawn fails every poll at once, and its "polling error" box is
+// left open for a minute: every other switch is polled at every cycle under it, the unreachable
+// one is judged as a silent one is, and nobody else.
+TEST_F(LivenessInTheLab, PollsGoOnUnderAPollingErrorBoxLeftOpen) {
+    const Role unreachable = {"unreachable", 2, true, false, {}};
+    ASSERT_TRUE(Control("silent all off"));
+    ASSERT_NO_FATAL_FAILURE(MonitorSwitches({0, 1, 2, 3, 4}));
+    LinkCapture capture(
+        qEnvironmentVariable("FENWICK_LAB_MANAGER_LINKS").section(u' ', 0, 0).toStdString());
+    ASSERT_TRUE(capture.IsOpen());
+    const QString route = QString::fromStdString(Ip(unreachable)) + QStringLiteral("/32");
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("ip"), {QStringLiteral("route"), QStringLiteral("add"),
+                                                 QStringLiteral("unreachable"), route}),
+        0);
+    const QDateTime withdrawn = NowToTheSecond();
+    QElapsedTimer sinceWithdrawn;
+    sinceWithdrawn.start();
+    capture.Take(static_cast<std::uint16_t>(lab.basePort + 2)); // what went before
+
+    std::map<std::uint32_t, std::vector<qint64>> pollsAt; // ms after the withdrawal
+    const auto notePolls = [&] {
+        for (const LeavingDatagram& sent :
+             capture.Take(static_cast<std::uint16_t>(lab.basePort + 2))) {
+            if (sent.payload.size() >= kHeaderLength &&
+                DecodeHeader(sent.payload).CommandCode == kCommandPoll) {
+                pollsAt[sent.destination].push_back(sinceWithdrawn.elapsed());
+            }
+        }
+    };
+    int pollingBoxes = 0;
+    qint64 openedAt = 0;
+    qint64 closedAt = 0;
+    prompts.whileOpen = [&](const RecordingPrompts::Box& box) {
+        if (!box.text.startsWith(QLatin1String("polling error")) || pollingBoxes++ > 0) {
+            return;
+        }
+        openedAt = sinceWithdrawn.elapsed(); // the operator is away for a minute
+        WaitUntil(
+            [&] {
+                notePolls();
+                return sinceWithdrawn.elapsed() - openedAt >= 60'000;
+            },
+            61'000);
+        closedAt = sinceWithdrawn.elapsed();
+    };
+
+    // The next cycle, at most 15 s on, opens the box.
+    const bool opened = WaitUntil(
+        [&] {
+            notePolls();
+            return pollingBoxes > 0;
+        },
+        20'000);
+    prompts.whileOpen = nullptr;
+    QProcess::execute(QStringLiteral("ip"), {QStringLiteral("route"), QStringLiteral("del"),
+                                             QStringLiteral("unreachable"), route});
+    ASSERT_TRUE(opened) << LogText();
+    EXPECT_EQ(pollingBoxes, 1) << "no second box of the same text while it is open";
+
+    for (std::size_t position = 0; position < lab.switches.size(); ++position) {
+        const std::uint32_t address = lab.switches[position].ip;
+        std::vector<qint64> underTheBox;
+        for (const qint64 at : pollsAt[address]) {
+            if (at >= openedAt && at <= closedAt) {
+                underTheBox.push_back(at);
+            }
+        }
+        SCOPED_TRACE(AddressText(address));
+        if (position == unreachable.position) {
+            EXPECT_TRUE(pollsAt[address].empty()) << "no poll can leave for it";
+            continue;
+        }
+        EXPECT_GE(underTheBox.size(), 4u) << "polled at every cycle under the box";
+        for (std::size_t i = 1; i < underTheBox.size(); ++i) {
+            const qint64 gap = underTheBox[i] - underTheBox[i - 1];
+            EXPECT_TRUE(gap >= 14'000 && gap <= 16'000) << gap << " ms between polls";
+        }
+    }
+
+    // Judged 25 to 45 s after its route went (the first failed poll only resets its accounting),
+    // then at every tick; every line is the unreachable switch's.
+    const std::vector<std::string> lines = ReadLogLines(LogPath());
+    ASSERT_FALSE(lines.empty()) << "never judged";
+    for (const std::string& line : lines) {
+        EXPECT_EQ(LineTail(line), NotAliveTail(unreachable)) << line;
+    }
+    const std::optional<QDateTime> first = LineStamp(lines.front());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_GE(withdrawn.secsTo(*first), 25 - 1);
+    EXPECT_LE(withdrawn.secsTo(*first), 45 + 1);
+    // From the verdict to the box's closing, 30 s or more: a line at every 5 s tick.
+    EXPECT_GE(lines.size(), 6u);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::optional<QDateTime> previous = LineStamp(lines[i - 1]);
+        const std::optional<QDateTime> stamp = LineStamp(lines[i]);
+        ASSERT_TRUE(previous && stamp);
+        EXPECT_LE(previous->secsTo(*stamp), 6) << lines[i];
+    }
 }
 
 // A "Resend fail" box left open for a minute stops nothing: the ticks go on inside it, and a

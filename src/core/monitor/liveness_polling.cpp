@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 namespace fenwick {
 
@@ -59,25 +60,33 @@ int LivenessPolling::SendPoll(std::uint32_t address) {
 }
 
 void LivenessPolling::PollCycle() {
-    // The table is read slot by slot afresh: a box below lets the operator change it meanwhile,
-    // or even end the program. Every entry with a row is visited: one with address 0 (from a
-    // file, or a device that reported 0.0.0.0) has nowhere to be polled, but the devices after
-    // it are polled all the same.
-    for (int i = 0; i < monitor_.Count() && running_; ++i) {
+    // Every entry with a row is visited: one with address 0 (from a file, or a device that
+    // reported 0.0.0.0) has nowhere to be polled, but the devices after it are polled all the
+    // same. A send that fails is counted like any other poll, so that its device is judged as
+    // one that does not answer.
+    const std::uint64_t cycle = ++cyclesBegun_;
+    std::vector<QString> failures;
+    for (int i = 0; i < monitor_.Count(); ++i) {
         const std::uint32_t address = state_.MonitorTable[static_cast<std::size_t>(i)].IpAddress;
         if (address == 0) {
             continue;
         }
         MarkRequestSent(state_.MonitorTable, i);
         if (const int error = SendPoll(address); error != 0) {
-            boxes_.Show(QString(texts::kPollingError).arg(error), applicationName_,
-                        UserPrompts::Icon::Warning);
+            failures.push_back(QString(texts::kPollingError).arg(error));
         }
     }
-    if (running_) {
-        const int seconds =
-            IsRefreshChoice(state_.RefreshSeconds) ? state_.RefreshSeconds : kInitialRefreshSeconds;
-        cycleWait_->Start(seconds * 1000);
+    const int seconds =
+        IsRefreshChoice(state_.RefreshSeconds) ? state_.RefreshSeconds : kInitialRefreshSeconds;
+    cycleWait_->Start(seconds * 1000);
+    // Only now the boxes, one at a time in the order of the devices: the next cycle is due on
+    // time whatever the operator does with them, and runs inside them. Once one has begun, it
+    // has told its own failures and the rest of these would come late.
+    for (const QString& text : failures) {
+        if (!running_ || cyclesBegun_ != cycle) {
+            return;
+        }
+        boxes_.Show(text, applicationName_, UserPrompts::Icon::Warning);
     }
 }
 

@@ -2,9 +2,10 @@
 // device once per RefreshSeconds; a tick every 5 seconds resends to devices that missed one or
 // two answers and declares those that missed three not alive. Both run on the event loop: the
 // cycle is a single-shot timer that re-arms itself, reading RefreshSeconds as each wait begins.
-// Ticks go on every 5 seconds even while a box of an earlier tick waits for the operator, so
-// that an unattended station still records every outage: each tick starts its timer afresh
-// before it does anything that may open a box.
+// Cycles and ticks go on while a box of an earlier one waits for the operator, so that an
+// unattended station still polls every device and records every outage: a cycle sends every
+// poll and arms the next cycle before it tells of the sends that failed; a tick starts its
+// timer afresh before it does anything that may open a box.
 #pragma once
 
 #include "core/monitor/event_log.h"
@@ -65,7 +66,9 @@ private:
     std::unique_ptr<Timer> cycleWait_;
     std::unique_ptr<Timer> tick_;
     bool running_ = false;
-    // Counts the ticks begun; a tick resuming after its box sees whether a later one has run.
+    // Count the cycles and ticks begun; one resuming after its box sees whether a later one
+    // has run.
+    std::uint64_t cyclesBegun_ = 0;
     std::uint64_t ticksBegun_ = 0;
 };
 

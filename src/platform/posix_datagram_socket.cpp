@@ -143,18 +143,19 @@ int PosixDatagramSocket::SendThrough(std::span<const std::uint8_t> datagram,
     return 0;
 }
 
-int PosixDatagramSocket::Receive(std::span<std::uint8_t> buffer, std::uint32_t& sourceAddress) {
+int PosixDatagramSocket::Receive(std::span<std::uint8_t> buffer, DatagramSource& source) {
     if (descriptor_ < 0) {
         return -1;
     }
-    sockaddr_in source{};
-    socklen_t length = sizeof source;
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
     const ssize_t received = ::recvfrom(descriptor_, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                        reinterpret_cast<sockaddr*>(&source), &length);
+                                        reinterpret_cast<sockaddr*>(&from), &length);
     if (received < 0) {
         return -1;
     }
-    sourceAddress = ntohl(source.sin_addr.s_addr);
+    source.address = ntohl(from.sin_addr.s_addr);
+    source.port = ntohs(from.sin_port);
     return static_cast<int>(received);
 }
 

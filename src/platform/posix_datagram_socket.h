@@ -28,7 +28,7 @@ public:
     // none took it. Any other address is sent as the routing table says.
     int SendTo(std::span<const std::uint8_t> datagram, std::uint32_t address,
                std::uint16_t port) override;
-    int Receive(std::span<std::uint8_t> buffer, std::uint32_t& sourceAddress) override;
+    int Receive(std::span<std::uint8_t> buffer, DatagramSource& source) override;
     void SetReadyCallback(std::function<void()> ready) override;
     void Close() override;
 

@@ -274,7 +274,8 @@ TEST_F(Discovery, SelectionsSurviveTheStore) {
 TEST_F(Discovery, ABurstIsReadInBoundedBatches) {
     MemoryNetwork::Socket* socket = network.BoundTo(kTestBasePort);
     for (int n = 1; n <= 300; ++n) {
-        socket->Queue(AgentReply::Numbered(n).Datagram(), AgentReply::Numbered(n).ip);
+        socket->Queue(AgentReply::Numbered(n).Datagram(),
+                      {AgentReply::Numbered(n).ip, MemoryNetwork::kSenderPort});
     }
     socket->ReportReady();
     EXPECT_EQ(core->DiscoveryList().RowCount(), 256);

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fenwick::testing {
@@ -66,18 +68,21 @@ protected:
     }
     void StartTransfer() { ASSERT_TRUE(transfer().StartTftpTransfer(OpenImage())); }
 
-    void Reply(Bytes bytes, std::uint32_t source = kDevice) {
-        ASSERT_TRUE(network.Deliver(kPort, std::move(bytes), source));
+    void Reply(Bytes bytes, std::uint32_t source = kDevice,
+               std::uint16_t port = MemoryNetwork::kSenderPort) {
+        ASSERT_TRUE(network.Deliver(kPort, std::move(bytes), source, port));
     }
-    void Ack(std::uint16_t block, std::uint32_t source = kDevice) {
+    void Ack(std::uint16_t block, std::uint32_t source = kDevice,
+             std::uint16_t port = MemoryNetwork::kSenderPort) {
         Reply({0, 4, static_cast<std::uint8_t>(block >> 8), static_cast<std::uint8_t>(block)},
-              source);
+              source, port);
     }
-    void DeviceError(const std::string& text, std::uint32_t source = kDevice) {
+    void DeviceError(const std::string& text, std::uint32_t source = kDevice,
+                     std::uint16_t port = MemoryNetwork::kSenderPort) {
         Bytes bytes{0, 5, 0, 2};
         bytes.insert(bytes.end(), text.begin(), text.end());
         bytes.push_back(0);
-        Reply(std::move(bytes), source);
+        Reply(std::move(bytes), source, port);
     }
 
     // Every packet goes from the fixed local port to port 69 of the device.
@@ -167,6 +172,24 @@ protected:
     }
 
     bool SocketOpen() const { return network.BoundTo(kPort) != nullptr; }
+
+    // Makes every later read of the image open at `path` fail while the file stays the same
+    // file, as when the medium holding it is pulled: its descriptor becomes one of the same file
+    // opened for writing only.
+    static void MakeOpenImageUnreadable(const std::string& path) {
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        int found = -1;
+        for (const QString& name : descriptors.entryList(QDir::Files | QDir::System)) {
+            if (QFile::symLinkTarget(descriptors.filePath(name)).toStdString() == path) {
+                found = name.toInt();
+            }
+        }
+        ASSERT_GE(found, 0) << "the image is not open";
+        const int writeOnly = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writeOnly, 0);
+        ASSERT_EQ(::dup3(writeOnly, found, O_CLOEXEC), found);
+        ::close(writeOnly);
+    }
 
     // The upgrade's transfer, whose boxes belong to the upgrade window.
     TftpTransfer& transfer() { return core->Tftp(); }
@@ -377,6 +400,133 @@ TEST_F(TftpTransferTest, RepliesFromAnotherAddressAreIgnored) {
     Ack(2);
     EXPECT_EQ(transfer().State(), TftpState::Complete);
     EXPECT_TRUE(LogContents().empty());
+}
+
+TEST_F(TftpTransferTest, OnceTheWriteRequestIsAnsweredOnlyThatPortIsHeard) {
+    constexpr std::uint16_t kDevicePort = 1069; // devices answer from a port other than 69
+    constexpr std::uint16_t kOtherPort = 40000; // a host sending as the device's address
+    struct Case {
+        const char* what;
+        std::function<void()> forge; // after block 1 went out
+    };
+    const Case cases[] = {
+        {"an acknowledgement that would skip a block", [&] { Ack(1, kDevice, kOtherPort); }},
+        {"an error that would abort the upgrade",
+         [&] { DeviceError("Abort", kDevice, kOtherPort); }},
+        {"an acknowledgement of the write request again", [&] { Ack(0, kDevice, kOtherPort); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        network.sent.clear();
+        upgradePrompts.boxes.clear();
+        ended.clear();
+        UseImage(1000);
+        StartTransfer();
+        Ack(0, kDevice, kDevicePort);
+        ASSERT_EQ(CountSent(3, 1), 1);
+        c.forge();
+        EXPECT_EQ(CountSent(3, 2), 0);
+        EXPECT_EQ(CountSent(3, 1), 1);
+        EXPECT_TRUE(upgradePrompts.boxes.empty());
+        EXPECT_EQ(transfer().State(), TftpState::Sending);
+        Ack(1, kDevice, kDevicePort);
+        Ack(2, kDevice, kOtherPort); // would complete a transfer the device never finished
+        EXPECT_EQ(transfer().State(), TftpState::Sending);
+        Ack(2, kDevice, kDevicePort);
+        EXPECT_EQ(transfer().State(), TftpState::Complete);
+        clock.Advance(5000);
+        EXPECT_EQ(ended, (std::vector<std::pair<bool, std::int64_t>>{{true, clock.Now()}}));
+        ExpectAllSentToDevicePort69();
+    }
+}
+
+TEST_F(TftpTransferTest, AWriteRequestBoxEndsOnlyATransferStillWaitingForItsFirstAnswer) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint16_t> acksUnderTheBox; // after timer 2 resent the request
+        bool started;                               // what Start reports
+        TftpState after;
+    };
+    const Case cases[] = {
+        {"no answer yet", {}, false, TftpState::Idle},
+        {"blocks flowing", {0}, true, TftpState::Sending},
+        {"in the pause", {0, 1, 2}, true, TftpState::Complete},
+    };
+    UseImage(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        network.sent.clear();
+        upgradePrompts.boxes.clear();
+        upgradeStates.clear();
+        ended.clear();
+        network.sendError = 101; // the link flaps as the first request goes out
+        upgradePrompts.whileOpen = [&](const RecordingPrompts::Box&) {
+            network.sendError = 0;
+            clock.Advance(2000);
+            EXPECT_GE(CountSent(2), 1); // resent by timer 2 while the box waits
+            for (const std::uint16_t block : c.acksUnderTheBox) {
+                Ack(block);
+            }
+        };
+        EXPECT_EQ(transfer().StartTftpTransfer(OpenImage()), c.started);
+        upgradePrompts.whileOpen = nullptr;
+        ASSERT_EQ(upgradePrompts.boxes.size(), 1u);
+        EXPECT_EQ(upgradePrompts.boxes[0].text, QStringLiteral("Write request send error"));
+        EXPECT_EQ(transfer().State(), c.after);
+        if (c.after == TftpState::Idle) {
+            EXPECT_EQ(clock.ActiveTimers(), 0);
+            EXPECT_TRUE(upgradeStates.empty());
+            continue;
+        }
+        // The transfer that went on under the box runs to its end and its confirmation.
+        for (std::uint16_t block = 1; block <= 2; ++block) {
+            if (transfer().State() == TftpState::Sending) {
+                Ack(block);
+            }
+        }
+        EXPECT_EQ(upgradeStates.back().first, QStringLiteral("Complete...1000/1000 bytes"));
+        clock.Advance(5000);
+        EXPECT_EQ(ended.size(), 1u);
+        EXPECT_TRUE(!ended.empty() && ended.front().first);
+        EXPECT_EQ(transfer().State(), TftpState::Idle);
+    }
+}
+
+TEST_F(TftpTransferTest, ABlockThatCannotBeReadEndsTheTransferAsAFailure) {
+    struct Case {
+        std::uint16_t acknowledged; // the last block acknowledged before the next cannot be read
+        QString failure;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("Upgrade fail, translate 0/2048 bytes")},
+        {2, QStringLiteral("Upgrade fail, translate 1024/2048 bytes")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.acknowledged);
+        network.sent.clear();
+        upgradePrompts.boxes.clear();
+        upgradeStates.clear();
+        const std::string path = UseImage(2048);
+        StartTransfer();
+        for (std::uint16_t block = 0; block < c.acknowledged; ++block) {
+            Ack(block);
+        }
+        MakeOpenImageUnreadable(path);
+        Ack(c.acknowledged);
+        ASSERT_EQ(upgradePrompts.boxes.size(), 1u);
+        EXPECT_EQ(upgradePrompts.boxes[0].text, QStringLiteral("Open firmware file error"));
+        EXPECT_EQ(upgradePrompts.boxes[0].caption, QStringLiteral("Error"));
+        ASSERT_FALSE(upgradeStates.empty());
+        EXPECT_EQ(upgradeStates.back().first, c.failure);
+        EXPECT_TRUE(LogContents().ends_with(FailureLine(c.failure.toStdString(), clock.Now())));
+        EXPECT_EQ(transfer().State(), TftpState::Idle);
+        EXPECT_FALSE(SocketOpen());
+        EXPECT_EQ(clock.ActiveTimers(), 0);
+        // No resend of the block before is left for the device to acknowledge again and again.
+        const std::size_t sent = network.sent.size();
+        clock.Advance(20000);
+        EXPECT_EQ(network.sent.size(), sent);
+    }
 }
 
 TEST_F(TftpTransferTest, AnErrorPacketIsShownWithTheRebootNoticeLoggedAndEndsTheWindow) {

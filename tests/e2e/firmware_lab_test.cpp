@@ -1,6 +1,6 @@
 // Firmware upgrades of the lab's switches through the upgrade window and the real sockets:
-// from each list, over a lossy link, refused by the switch with an error packet, a switch that
-// does not come back, and a second try after a refusal.
+// from each list, over a lossy link, refused by the switch with an error packet, acknowledged by
+// a forger, a switch that does not come back, and a second try after a refusal.
 #include "codec/text_forms.h"
 #include "core/firmware/tftp_transfer.h"
 #include "event_log_file.h"
@@ -179,6 +179,32 @@ TEST_F(FirmwareInTheLab, AnErrorPacketIsShownAndLoggedAndNothingFollows) {
     }
     EXPECT_FALSE(BoxTexts().contains(kSuccessful));
     EXPECT_FALSE(BoxTexts().contains(kFail));
+}
+
+TEST_F(FirmwareInTheLab, AHostAcknowledgingAsTheSwitchFromAnotherPortCannotCompleteAnUpgrade) {
+    ASSERT_NO_FATAL_FAILURE(DiscoverEverySwitch());
+    // The switch answers the write request from port 69 and then takes no block, while every
+    // block is acknowledged from its address's other port: heard, those would finish the
+    // transfer and the confirmation would find the switch, never restarted, and call it
+    // successful.
+    Control("tftp-forge " + IpText(1) + " on");
+    ASSERT_NO_FATAL_FAILURE(SelectDiscovered(1));
+    ASSERT_NO_FATAL_FAILURE(UpgradeThroughTheWindow(Image(QStringLiteral("forged.hex"), 5000)));
+    const QString log = ConfigFolder() + QStringLiteral("/syslog.log");
+    const std::string failure = " " + IpText(1) + " Upgrade fail, translate 512/5000 bytes \r\n";
+    const bool failed = WaitUntil(
+        [&] {
+            const std::vector<std::string> lines = ReadLogLines(log);
+            return !lines.empty() && lines.back().substr(kStampLength) == failure;
+        },
+        30000);
+    Control("tftp-forge " + IpText(1) + " off");
+    EXPECT_TRUE(failed) << BoxTexts().join(u'|').toStdString();
+    EXPECT_EQ(program->Core().Tftp().State(), TftpState::Idle);
+    EXPECT_FALSE(BoxTexts().contains(kSuccessful)) << BoxTexts().join(u'|').toStdString();
+    if (CFirmwareUpgradeDlg* upgrade = OpenUpgradeWindow(); upgrade != nullptr) {
+        upgrade->close();
+    }
 }
 
 TEST_F(FirmwareInTheLab, ASwitchThatDoesNotComeBackGivesUpgradeFail) {

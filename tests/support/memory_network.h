@@ -15,6 +15,9 @@ namespace fenwick::testing {
 
 class MemoryNetwork final : public DatagramSocketFactory {
 public:
+    // The port a datagram comes from unless a test says otherwise: a device's one port.
+    static constexpr std::uint16_t kSenderPort = 49152;
+
     struct Sent {
         std::uint16_t fromPort;
         std::uint32_t address;
@@ -61,7 +64,7 @@ public:
                 {port_, address, port, {datagram.begin(), datagram.end()}, broadcast_});
             return 0;
         }
-        int Receive(std::span<std::uint8_t> buffer, std::uint32_t& source) override {
+        int Receive(std::span<std::uint8_t> buffer, DatagramSource& source) override {
             if (queue_.empty()) {
                 return -1;
             }
@@ -84,7 +87,7 @@ public:
         std::uint16_t Port() const { return port_; }
         bool Watched() const { return static_cast<bool>(ready_); }
         std::size_t Pending() const { return queue_.size(); }
-        void Queue(std::vector<std::uint8_t> bytes, std::uint32_t source) {
+        void Queue(std::vector<std::uint8_t> bytes, DatagramSource source) {
             queue_.emplace_back(std::move(bytes), source);
         }
         void ReportReady() {
@@ -99,7 +102,7 @@ public:
         bool broadcast_ = false;
         bool closed_ = false;
         std::function<void()> ready_;
-        std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> queue_;
+        std::deque<std::pair<std::vector<std::uint8_t>, DatagramSource>> queue_;
     };
 
     std::unique_ptr<DatagramSocket> Create() override {
@@ -115,13 +118,15 @@ public:
         return it == bound_.end() ? nullptr : it->second;
     }
 
-    // Queues a datagram for the socket bound to `port` and lets it report readiness.
-    bool Deliver(std::uint16_t port, std::vector<std::uint8_t> bytes, std::uint32_t source) {
+    // Queues a datagram from `source`:`sourcePort` for the socket bound to `port` and lets it
+    // report readiness.
+    bool Deliver(std::uint16_t port, std::vector<std::uint8_t> bytes, std::uint32_t source,
+                 std::uint16_t sourcePort = kSenderPort) {
         Socket* socket = BoundTo(port);
         if (socket == nullptr) {
             return false;
         }
-        socket->Queue(std::move(bytes), source);
+        socket->Queue(std::move(bytes), {source, sourcePort});
         socket->ReportReady();
         return true;
     }

@@ -62,6 +62,7 @@ TEST(ControlCommands, ChangeTheNamedSwitches) {
                  sw.tftpPort = TftpAnswerPort::Other;
              }
          }},
+        {"tftp-forge 10.77.1.3 on", [](NetworkSettings& n) { n.switches[2].tftpForged = true; }},
         {"tftp-error 10.77.1.1 3  Flash write error ",
          [](NetworkSettings& n) {
              n.switches[0].tftpError = TftpErrorAnswer{3, "Flash write error"};

@@ -1,4 +1,5 @@
 #include "fenwick-switch/packet_loss.h"
+#include "fenwick-switch/value_text.h"
 #include "tftp_fixtures.h"
 
 #include <functional>
@@ -70,6 +71,29 @@ TEST(TftpServer, StoresTheBlocksInOrderUntilTheShortFinalBlock) {
         EXPECT_EQ(server.Image()->client, kManagerIp);
         EXPECT_EQ(server.Image()->clientPort, kManagerTftpPort);
         EXPECT_EQ(server.Counts(), (TftpCounts{blocks + 1, 0, blocks + 1, 0, 0}));
+    }
+}
+
+TEST(TftpServer, AForgerAcknowledgesEveryBlockFromTheOtherPortAndTheSwitchTakesNone) {
+    for (const TftpAnswerPort answerPort : {TftpAnswerPort::Server, TftpAnswerPort::Other}) {
+        SCOPED_TRACE(TftpPortText(answerPort));
+        SwitchSettings sw = LabSwitch();
+        sw.tftpPort = answerPort;
+        sw.tftpForged = true;
+        const TftpPort switchPort =
+            answerPort == TftpAnswerPort::Server ? TftpPort::Server : TftpPort::Transfer;
+        const TftpPort forgerPort =
+            answerPort == TftpAnswerPort::Server ? TftpPort::Transfer : TftpPort::Server;
+        TftpServer server;
+        const Bytes image = Image(600);
+        EXPECT_EQ(server.Handle(From(WriteRequest()), sw, kStart).packets,
+                  std::vector<TftpOutgoing>{ToManager(EncodeTftpAck(0), switchPort)});
+        for (std::uint16_t block = 1; block <= 2; ++block) {
+            EXPECT_EQ(server.Handle(From(DataBlock(block, image)), sw, kStart).packets,
+                      std::vector<TftpOutgoing>{ToManager(EncodeTftpAck(block), forgerPort)});
+        }
+        EXPECT_FALSE(server.Image());
+        EXPECT_EQ(server.StateText(), "receiving 0 bytes from 10.77.0.1:64517");
     }
 }
 

@@ -291,6 +291,10 @@ const std::vector<Command>& Commands() {
                      sw.tftpError = std::move(error);
                  });
          })},
+        {"tftp-forge", OnSwitches([](std::string_view a, SwitchSet& s) {
+             return ForEachSelected<bool>(a, s, ParseSwitch, "on|off",
+                                          [](SwitchSettings& sw, bool on) { sw.tftpForged = on; });
+         })},
         {"loss", OnSwitches(Loss)},
         {"restart-delay", OnSwitches([](std::string_view a, SwitchSet& s) {
              return ForEachSelected<std::uint32_t>(

@@ -18,6 +18,8 @@
 //   tftp-port IP|all 69|other where the TFTP server answers from; data is taken on 69 always
 //   tftp-error IP|all off|CODE [TEXT]
 //                             answer every write request with that error packet
+//   tftp-forge IP|all on|off  a host sending as the switch acknowledges every data block from
+//                             the switch's other TFTP port; the switch itself takes none
 //   loss IP|all PERCENT [SEED]
 //                             lose that share of TFTP packets received and sent, drawn
 //                             afresh from SEED (1 by default)

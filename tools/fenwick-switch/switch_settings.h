@@ -64,7 +64,10 @@ struct SwitchSettings {
     bool tftp = true; // off: nothing answers on port 69
     TftpAnswerPort tftpPort = TftpAnswerPort::Server;
     std::optional<TftpErrorAnswer> tftpError; // refuse every write request with it
-    std::uint32_t lossPercent = 0;            // of the TFTP packets received and sent, dropped
+    // A host on the segment sending as this switch's address: every data block is acknowledged
+    // from the switch's other TFTP port, and the switch itself takes none.
+    bool tftpForged = false;
+    std::uint32_t lossPercent = 0; // of the TFTP packets received and sent, dropped
     std::uint32_t lossSeed = 1;
     std::uint32_t restartSeconds = kDefaultRestartSeconds;
 

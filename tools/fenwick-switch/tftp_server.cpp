@@ -138,6 +138,14 @@ void TftpServer::Data(const TftpIncoming& in, const SwitchSettings& settings, St
         transfer_.reset();
         return;
     }
+    if (settings.tftpForged) {
+        // The forger answers from whichever of the two ports the switch does not use; the
+        // switch, whose link is gone, takes nothing.
+        const TftpPort forgerPort =
+            t.answerFrom == TftpPort::Server ? TftpPort::Transfer : TftpPort::Server;
+        Send(forgerPort, t.client, t.clientPort, EncodeTftpAck(data->block), settings, result);
+        return;
+    }
     if (data->block == t.lastAcked) {
         ++counts_.duplicates;
         Send(t.answerFrom, t.client, t.clientPort, EncodeTftpAck(t.lastAcked), settings, result);

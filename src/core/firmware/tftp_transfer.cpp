@@ -48,10 +48,17 @@ bool TftpTransfer::StartTftpTransfer(FirmwareImage image) {
     ++transferNumber_;
     emit runningChanged(true);
     requestTimer_->Start(kTickMilliseconds);
+    const std::uint64_t transfer = transferNumber_;
     if (!SendWriteRequest()) {
-        // Nothing went out: the window stays idle for another "Start".
-        EndTransfer();
-        return false;
+        // The box ran the event loop: timer 2 may have resent the request meanwhile, and the
+        // device may have answered it, so that blocks are flowing or the pause has begun. Only
+        // a transfer still waiting for its first answer is ended, and the window stays idle for
+        // another "Start".
+        if (transferNumber_ == transfer && state_ == TftpState::Requesting) {
+            EndTransfer();
+            return false;
+        }
+        return transferNumber_ == transfer;
     }
     return true;
 }
@@ -60,6 +67,7 @@ void TftpTransfer::ResetTransferState() {
     counters_.DataTickSeen = false;
     counters_.LastBlockSent = 0;
     counters_.FinalBlock.reset();
+    counters_.DevicePort.reset();
     counters_.FirmwareFileSize = 0;
     counters_.DataRetries = 0;
 }
@@ -98,16 +106,25 @@ void TftpTransfer::OnDatagram() {
         return;
     }
     std::array<std::uint8_t, kTftpBlockSize> buffer{};
-    std::uint32_t source = 0;
+    DatagramSource source;
     const int length = socket_->Receive(buffer, source);
-    if (length < 0 || source != device_ ||
+    if (length < 0 || source.address != device_ ||
         (state_ != TftpState::Requesting && state_ != TftpState::Sending)) {
+        return;
+    }
+    // Once the write request is answered, the port it was answered from is the device's end of
+    // the transfer (RFC 1350's transfer identifier): another host sending as the device's
+    // address from any other port can neither skip blocks nor end the transfer.
+    if (counters_.DevicePort && source.port != *counters_.DevicePort) {
         return;
     }
     const TftpReply reply = ParseTftpReply(
         std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(length)));
     switch (reply.kind) {
     case TftpReply::Kind::Acknowledgement:
+        if (reply.block == 0 && state_ == TftpState::Requesting) {
+            counters_.DevicePort = source.port;
+        }
         OnAcknowledgement(reply.block);
         break;
     case TftpReply::Kind::Error:
@@ -185,9 +202,11 @@ void TftpTransfer::OnRequestTick() {
     ++counters_.RequestRetries;
     if (counters_.RequestRetries >= kRequestRetransmissions) {
         // The last resend goes out as the transfer gives up; RequestTickSeen stays set, so a
-        // later try resends on its first tick.
+        // later try resends on its first tick. A box of that resend may have let the device
+        // answer, or the operator cancel and start again, meanwhile.
+        const std::uint64_t transfer = transferNumber_;
         [[maybe_unused]] const bool sent = SendWriteRequest();
-        if (state_ == TftpState::Requesting) {
+        if (transferNumber_ == transfer && state_ == TftpState::Requesting) {
             EndTransfer();
             ShowUpgradeState(texts::kDeviceNotFound);
         }
@@ -214,23 +233,16 @@ void TftpTransfer::SendNextBlock(std::uint16_t acknowledged) {
     std::array<std::uint8_t, kTftpBlockSize> data{};
     const FirmwareImage::Block read =
         image_.ReadBlock(std::int64_t{acknowledged} * std::int64_t{kTftpBlockSize}, data);
-    if (read.result == BlockReading::Resized || read.result == BlockReading::Modified) {
-        // The device must not get the rest of another image.
+    if (read.result != BlockReading::Read) {
+        // The device must not get the rest of another image. A block that cannot be read ends
+        // the transfer too: resending the block before it would be acknowledged again and again,
+        // each acknowledgement clearing the retries, and the transfer would never end.
         FailTransfer();
         [[maybe_unused]] const bool same =
-            Tell(read.result == BlockReading::Resized ? texts::kFirmwareFileResized
-                                                      : texts::kFirmwareFileModified,
+            Tell(read.result == BlockReading::Resized    ? texts::kFirmwareFileResized
+                 : read.result == BlockReading::Modified ? texts::kFirmwareFileModified
+                                                         : texts::kOpenFirmwareFileError,
                  texts::kCaptionError, UserPrompts::Icon::Error);
-        return;
-    }
-    if (read.result == BlockReading::Failed) {
-        if (!dataTimer_->IsActive()) {
-            // The first block: nothing is out yet and no timer would try again.
-            EndTransfer();
-        }
-        // A later block is tried again by timer 1, and the transfer fails after its retries.
-        [[maybe_unused]] const bool same =
-            Tell(texts::kOpenFirmwareFileError, texts::kCaptionError, UserPrompts::Icon::Error);
         return;
     }
     if (acknowledged == 0) {

@@ -6,8 +6,9 @@
 // Differences from RFC 1350 the devices rely on: every packet goes to port 69 of the device,
 // never to the port it answers from; the local port is fixed; no error packet is ever sent; the
 // file name is the local path of the image. Acknowledgements and errors are taken only from
-// the device's address (from any port, since devices answer from another one): any other host
-// on the segment could otherwise skip blocks of an image or abort an upgrade.
+// the device's address, and once the write request is answered only from the port that answered
+// it (devices answer from a port other than 69): any other host on the segment could otherwise
+// skip blocks of an image or abort an upgrade.
 //
 // The image is the file opened when "Start" was pressed (FirmwareImage), read from that open file
 // for the whole transfer; FirmwarePath only names it in the write request.
@@ -104,6 +105,7 @@ private:
         std::uint32_t FirmwareFileSize = 0; // the image's size, fixed at "Start"
         std::uint16_t LastBlockSent = 0;
         std::optional<std::uint16_t> FinalBlock; // once the short block has been sent
+        std::optional<std::uint16_t> DevicePort; // the port that answered the write request
         int DataRetries = 0;       // data resends since the last acknowledgement of any block
         bool DataTickSeen = false; // timer 1 has ticked once since the last send
         int RequestRetries = 0;

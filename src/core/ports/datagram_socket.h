@@ -14,6 +14,12 @@ namespace fenwick {
 // broadcast, whatever the routing table says.
 inline constexpr std::uint32_t kLimitedBroadcast = 0xFFFFFFFFu;
 
+// Where a datagram came from, in host order.
+struct DatagramSource {
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+};
+
 class DatagramSocket {
 public:
     virtual ~DatagramSocket() = default;
@@ -25,9 +31,9 @@ public:
     // Sends one datagram; 0, or the OS error number (never 0) on failure.
     virtual int SendTo(std::span<const std::uint8_t> datagram, std::uint32_t address,
                        std::uint16_t port) = 0;
-    // Reads one pending datagram into `buffer` (a longer one is cut to the buffer) and its
-    // source address; returns the length read, or -1 when nothing is pending.
-    virtual int Receive(std::span<std::uint8_t> buffer, std::uint32_t& sourceAddress) = 0;
+    // Reads one pending datagram into `buffer` (a longer one is cut to the buffer) and where it
+    // came from; returns the length read, or -1 when nothing is pending.
+    virtual int Receive(std::span<std::uint8_t> buffer, DatagramSource& source) = 0;
     // Called on the event loop whenever datagrams are waiting to be read. Only a bound socket
     // is watched.
     virtual void SetReadyCallback(std::function<void()> ready) = 0;

@@ -17,13 +17,13 @@ ReplyDispatcher::ReplyDispatcher(ReplyContext& reply, UnstackedBoxes& boxes,
 void ReplyDispatcher::DrainSocket(DatagramSocket& socket) {
     for (int i = 0; i < kMaxDatagramsPerEvent; ++i) {
         std::array<std::uint8_t, kMaxDatagramLength> buffer{};
-        std::uint32_t source = 0;
+        DatagramSource source;
         const int length = socket.Receive(buffer, source);
         if (length < 0) {
             return;
         }
         Dispatch(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(length)),
-                 source);
+                 source.address);
     }
 }
 

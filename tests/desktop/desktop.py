@@ -168,6 +168,11 @@ class Node:
     def text(self):
         return str(self.proxy.GetText(0, -1, dbus_interface=TEXT))
 
+    def character_count(self):
+        """How many characters a text control holds; for a password field, whose text reads
+        empty, the one trace of what was typed."""
+        return int(self.proxy.Get(TEXT, "CharacterCount", dbus_interface=PROPERTIES))
+
     def find(self, name, role=None):
         """The first object below this one with `name` (and `role`, or one of the roles given
         as a tuple), depth first; or None."""

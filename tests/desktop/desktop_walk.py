@@ -90,16 +90,21 @@ def focused(window, name):
                  STATE_FOCUSED), limit=3)
 
 
-def type_into(window, name, text, shown=None):
+def type_into(window, name, text, password=False):
     """Clicks into the field `name`, types `text` over what it held, and checks that the field
-    shows it (`shown`: what a password field shows instead)."""
+    shows it; a `password` field's text reads empty whatever was typed, so there the check is
+    that it holds as many characters as were typed."""
     field = window.get(name, ("text", "password text"))
     field.click()
     key("ctrl+a")
     type_text(text)
-    expected = text if shown is None else shown
-    wait_for(f"{name!r} to show {expected!r} (it shows {field.text()!r})",
-             lambda: field.text() == expected, limit=3)
+    if password:
+        wait_for(lambda: f"{name!r} to hold {len(text)} characters, not "
+                         f"{field.character_count()}",
+                 lambda: field.character_count() == len(text), limit=3)
+    else:
+        wait_for(lambda: f"{name!r} to show {text!r}, not {field.text()!r}",
+                 lambda: field.text() == text, limit=3)
 
 
 def type_address(window, name, address):
@@ -200,7 +205,7 @@ def walk_windows(program):
     type_into(dialog, "System name", "desk-walk")
     dialog.get("Set", "push button").click()
     answer_box(program, "Error", "Password lengths between 1-20", dialog_id)
-    type_into(dialog, "Password", PASSWORD, shown="")
+    type_into(dialog, "Password", PASSWORD, password=True)
     dialog.get("Set", "push button").click()
     program.gone("Configuration setting")
     answer_box(program, "Information", "Set Successful", main_id, by_click=True)
@@ -213,9 +218,9 @@ def walk_windows(program):
     dialog = program.window("", containing="Original password")
     dialog_id = front(dialog, owner=main_id)
     focused(dialog, "Original password")
-    type_into(dialog, "Original password", PASSWORD, shown="")
-    type_into(dialog, "New password", "secret", shown="")
-    type_into(dialog, "Confirm password", "secreT", shown="")
+    type_into(dialog, "Original password", PASSWORD, password=True)
+    type_into(dialog, "New password", "secret", password=True)
+    type_into(dialog, "Confirm password", "secreT", password=True)
     dialog.get("Set", "push button").click()
     answer_box(program, "Error", "Confirm password fail", dialog_id, by_click=True)
     close_with_box(program, dialog, dialog_id)
@@ -258,7 +263,7 @@ def walk_windows(program):
     upgrade = program.window("Firmware Upgrade", containing="Start")
     front(upgrade)
     focused(upgrade, "Cancel")
-    type_into(upgrade, "Password", "typed", shown="")
+    type_into(upgrade, "Password", "typed", password=True)
     upgrade.get("Cancel", "push button").click()
     program.gone("Firmware Upgrade")
 
@@ -268,7 +273,7 @@ def walk_windows(program):
     upgrade = program.window("Firmware Upgrade", containing="Start")
     upgrade_id = front(upgrade)
     type_into(upgrade, "Firmware Path", image + ".missing")
-    type_into(upgrade, "Password", "wrong", shown="")
+    type_into(upgrade, "Password", "wrong", password=True)
     start = upgrade.get("Start", "push button")
     start.click()
     answer_box(program, "Error", "Firmware file not found", upgrade_id)
@@ -287,7 +292,7 @@ def walk_windows(program):
     # A few lost packets slow the transfer enough to watch it; the seed makes them the same
     # packets on every run.
     switch("loss", FIRST, "2", "7")
-    type_into(upgrade, "Password", PASSWORD, shown="")
+    type_into(upgrade, "Password", PASSWORD, password=True)
     start.click()
     bar = upgrade.get("Upgrade progress")
     seen = []

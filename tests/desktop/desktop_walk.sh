@@ -3,16 +3,16 @@
 # 1280x1024 with the openbox window manager and a D-Bus session with the accessibility bus, all
 # inside the lab's manager namespace, and the real fenwick with a cfg folder for the lab.
 #   desktop_walk.sh FENWICK FENWICK_SWITCH FENWICK_DEFINE
-# Reports itself skipped (77) where the lab or the desktop tools are missing.
+# Reports itself skipped (77) where the lab or the desktop tools are missing (fails where CI is
+# set).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# shellcheck source=tests/support/skip_or_fail.sh
+. "$here/../support/skip_or_fail.sh"
 
 if [ "${1:-}" != --inside ]; then
-    skip() {
-        echo "desktop walk skipped: $*"
-        exit 77
-    }
+    skip() { skip_or_fail "desktop walk: $*"; }
     [ $# -eq 3 ] || { sed -n 's/^#   //p' "${BASH_SOURCE[0]}" >&2; exit 2; }
     for tool in Xvfb xauth mcookie openbox xdotool xprop dbus-run-session; do
         command -v "$tool" >/dev/null || skip "$tool is missing"

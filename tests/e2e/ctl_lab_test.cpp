@@ -6,6 +6,7 @@
 #include "codec/text_forms.h"
 #include "e2e/image_files.h"
 #include "e2e/link_capture.h"
+#include "e2e/terminal_stderr.h"
 #include "fenwick-switch/settings_file.h"
 #include "fenwick-switch/switch_control.h"
 #include "support/core_rig.h"
@@ -78,9 +79,14 @@ protected:
             << command;
     }
 
-    // fenwickctl with `arguments` after --config-dir, its passwords only from `environment`.
-    QProcess* Start(const QStringList& arguments, const QStringList& environment = {}) {
+    // fenwickctl with `arguments` after --config-dir, its passwords only from `environment`;
+    // its standard error on `terminal` when one is given.
+    QProcess* Start(const QStringList& arguments, const QStringList& environment = {},
+                    const TerminalStderr* terminal = nullptr) {
         auto* process = new QProcess(&processes);
+        if (terminal != nullptr) {
+            terminal->Attach(*process);
+        }
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.remove(QStringLiteral("FENWICK_PASSWORD"));
         variables.remove(QStringLiteral("FENWICK_NEW_PASSWORD"));
@@ -403,12 +409,17 @@ TEST_F(CtlInTheLab, BadInputEndsWithItsStatusAndChangesNothing) {
 TEST_F(CtlInTheLab, CtrlCStopsARolloutAndStillSaysWhatBecameOfEachDevice) {
     const QString image = Image(QStringLiteral("stopped.hex"), 16 * 1024);
     const QByteArray before = StoredImage(1);
+    TerminalStderr terminal;
+    ASSERT_TRUE(terminal.IsOpen());
     QProcess* upgrade = Start({QStringLiteral("upgrade"), QStringLiteral("--json"),
                                QStringLiteral("--image"), image, Ip(0), Ip(1)},
-                              {QStringLiteral("FENWICK_PASSWORD=admin")});
+                              {QStringLiteral("FENWICK_PASSWORD=admin")}, &terminal);
     upgrade->closeWriteChannel();
-    // Past the discovery, somewhere in the first device's upgrade.
-    QThread::msleep(3000);
+    // Into the first device's transfer: its progress bar, drawn on a terminal, shows bytes sent.
+    const QRegularExpression sending(QStringLiteral(R"(\] +\d+% [1-9]\d*/\d+ bytes)"));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return QString::fromLocal8Bit(terminal.Written()).contains(sending); }, 60000))
+        << "no progress: " << terminal.Written().toStdString();
     kill(static_cast<pid_t>(upgrade->processId()), SIGINT);
     ASSERT_TRUE(upgrade->waitForFinished(10000)) << "Ctrl+C did not stop it";
     EXPECT_EQ(upgrade->exitStatus(), QProcess::NormalExit) << "it died instead of ending";

@@ -1,4 +1,6 @@
 // The end-to-end tests drive the real window, so they need an application object first.
+#include "support/honest_exit.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,5 +9,6 @@ int main(int argc, char** argv) {
     qputenv("TZ", "FWK-05:30");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    // Outside a lab every test skips itself: that must not read as a pass.
+    return fenwick::testing::HonestExitCode(RUN_ALL_TESTS());
 }

@@ -6,6 +6,7 @@
 #include "platform/posix_datagram_socket.h"
 #include "platform/system_local_addresses.h"
 #include "support/fixed_local_addresses.h"
+#include "support/honest_exit.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -305,10 +306,11 @@ int main(int argc, char** argv) {
     // Real sockets only in a network namespace of our own, never in the machine's: without
     // one (no root), nothing runs.
     if (unshare(CLONE_NEWNET) != 0) {
-        std::printf("skipped: cannot make a network namespace (%s); needs root\n",
-                    std::strerror(errno));
-        return 77;
+        char why[160];
+        std::snprintf(why, sizeof why, "cannot make a network namespace (%s); needs root",
+                      std::strerror(errno));
+        return fenwick::testing::SkipOrFail(why);
     }
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return fenwick::testing::HonestExitCode(RUN_ALL_TESTS());
 }

@@ -12,7 +12,8 @@
 # at the repository's own path in a mount namespace of the test's, so the copied build stays
 # valid: the run then rebuilds what the test touched, as the user, instead of everything.
 #   run_as_user_test.sh CLOSE_WINDOW
-# Needs root, the lab, sudo and the X tools; reports itself skipped (77) where they are missing.
+# Needs root, the lab, sudo and the X tools; reports itself skipped (77) where they are missing
+# (fails where CI is set).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -20,14 +21,13 @@ root=$(cd "$here/../.." && pwd)
 . "$root/scripts/lib/private_display.sh"
 # shellcheck source=scripts/lib/presets.sh
 . "$root/scripts/lib/presets.sh"
+# shellcheck source=tests/support/skip_or_fail.sh
+. "$here/../support/skip_or_fail.sh"
 # The build the run command uses, and its place inside the repository (and so in the copy).
 build=$(preset_dir gcc)
 build_part=${build#"$root"/}
 
-skip() {
-    echo "run command test skipped: $*"
-    exit 77
-}
+skip() { skip_or_fail "run command test: $*"; }
 [ "$(id -u)" -eq 0 ] || skip "needs root (it creates a user)"
 for tool in sudo visudo Xvfb xauth mcookie xwininfo xprop setpriv unshare script useradd; do
     command -v "$tool" >/dev/null || skip "$tool is missing"

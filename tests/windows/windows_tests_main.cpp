@@ -10,16 +10,17 @@ int RunMonitoringCommandsTests(int argc, char** argv);
 int RunReportListTests(int argc, char** argv);
 int RunTrapInfoDlgTests(int argc, char** argv);
 
+int RunWindowRigTests(int argc, char** argv);
+
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    int failures = 0;
-    failures += RunConfigDialogsTests(argc, argv);
-    failures += RunFirmwareUpgradeDlgTests(argc, argv);
-    failures += RunIpAddressEditTests(argc, argv);
-    failures += RunKestrelDlgTests(argc, argv);
-    failures += RunMessageBoxPromptsTests(argc, argv);
-    failures += RunMonitoringCommandsTests(argc, argv);
-    failures += RunReportListTests(argc, argv);
-    failures += RunTrapInfoDlgTests(argc, argv);
-    return failures;
+    // Each run gives its failures; a sum of them as the exit status would wrap at 256 to a pass.
+    bool failed = false;
+    for (int (*run)(int, char**) :
+         {RunConfigDialogsTests, RunFirmwareUpgradeDlgTests, RunIpAddressEditTests,
+          RunKestrelDlgTests, RunMessageBoxPromptsTests, RunMonitoringCommandsTests,
+          RunReportListTests, RunTrapInfoDlgTests, RunWindowRigTests}) {
+        failed = run(argc, argv) != 0 || failed;
+    }
+    return failed ? 1 : 0;
 }

@@ -164,7 +164,6 @@ public:
             }
         });
 
-        transfer.ResetTransferState();
         start.OnStart(password_, options_.image);
         if (start.Busy()) {
             result.Run(kDeviceLimitMilliseconds);

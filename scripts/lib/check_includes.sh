@@ -5,6 +5,11 @@
 set -euo pipefail
 cd "${1:-.}"
 
+# The core's services, lowest first: each may include those before it and never one after, so
+# that no two services include each other.
+services='lists monitor protocol config firmware'
+ground='codec/ core/ports/ core/state/ core/support/'
+
 # folder (the longest that holds the file wins): the include prefixes it may use. tests,
 # bench and tools may use every folder.
 rules='
@@ -13,13 +18,19 @@ src/core/ports: codec/ core/ports/
 src/core/state: codec/ core/ports/ core/state/
 src/core/support: codec/ core/ports/ core/state/ core/support/
 src/core/app: codec/ core/
-src/core: codec/ core/ports/ core/state/ core/support/ core/config/ core/firmware/ core/lists/ core/monitor/ core/protocol/
 src/platform: codec/ core/ports/ core/state/ core/support/ platform/
 src/windows: codec/ core/ windows/
 src/app: codec/ core/ platform/ windows/ app/ fenwick_version.h
 src/ctl: codec/ core/ platform/ ctl/ fenwick_version.h
-fuzz: codec/ core/ports/ core/state/ core/support/ core/config/ core/firmware/ core/lists/ core/monitor/ core/protocol/
 '
+below=''
+for service in $services; do
+    below+=" core/$service/"
+    rules+="src/core/$service: $ground$below
+"
+done
+rules+="fuzz: $ground$below
+"
 
 find src fuzz \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
     xargs -0 grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |

@@ -113,7 +113,6 @@ UpgradeResult UpgradeDevice(CtlSession& session, int row, const QString& passwor
         }
     });
 
-    transfer.ResetTransferState();
     start.OnStart(password, imagePath);
     if (!start.Busy()) {
         end(Failed(lastProblem)); // refused at "Start"; said

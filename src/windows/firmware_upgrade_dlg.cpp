@@ -65,7 +65,6 @@ void CFirmwareUpgradeDlg::OnInitDialog() {
     ui_->deviceIp->setText(start_.TargetIpText());
     ui_->deviceMac->setText(start_.TargetMacText());
     ui_->firmwarePath->setText(start_.PathInUse());
-    start_.Transfer().ResetTransferState();
     ShowBusy();
 }
 

@@ -219,7 +219,6 @@ TEST_F(TftpTransferTest, WritesTheImageBlockByBlockAndFinishesAfterThePause) {
         upgradeStates.clear();
         finalAcknowledgedAt.clear();
         ended.clear();
-        transfer().ResetTransferState();
         const std::string path = UseImage(c.size);
         StartTransfer();
         ASSERT_EQ(network.sent.size(), 1u);
@@ -304,7 +303,6 @@ TEST_F(TftpTransferTest, AnUnacknowledgedBlockIsResentFiveTimesThenTheTransferFa
         SCOPED_TRACE(c.silentBlock);
         network.sent.clear();
         upgradeStates.clear();
-        transfer().ResetTransferState();
         UseImage(1000);
         StartTransfer();
         const std::int64_t blockOneAt = clock.Now();
@@ -547,7 +545,6 @@ TEST_F(TftpTransferTest, AnErrorPacketIsShownWithTheRebootNoticeLoggedAndEndsThe
         upgradeStates.clear();
         ended.clear();
         network.sent.clear();
-        transfer().ResetTransferState();
         UseImage(2048);
         StartTransfer();
         for (const std::uint16_t block : c.acks) {

@@ -21,10 +21,10 @@
 #include "core/monitor/trap_table.h"
 #include "core/protocol/definition_loader.h"
 #include "core/protocol/discovery_service.h"
-#include "core/protocol/protocol_sockets.h"
 #include "core/protocol/reply_dispatcher.h"
 #include "core/support/folder_trust.h"
 #include "core/support/latin1.h"
+#include "core/support/protocol_sockets.h"
 
 namespace fenwick {
 

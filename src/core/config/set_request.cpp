@@ -5,8 +5,8 @@
 #include "core/config/config_texts.h"
 #include "core/lists/monitor_list_service.h"
 #include "core/monitor/request_accounting.h"
-#include "core/protocol/protocol_sockets.h"
 #include "core/support/latin1.h"
+#include "core/support/protocol_sockets.h"
 
 #include <array>
 #include <span>

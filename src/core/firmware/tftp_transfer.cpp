@@ -83,7 +83,7 @@ void TftpTransfer::EndTransfer() {
     dataTimer_->Stop();
     requestTimer_->Stop();
     pause_->Stop();
-    CloseSocket();
+    CloseSocketAndImage();
     ResetTransferState();
     counters_.RequestRetries = 0; // RequestTickSeen is kept for the run, as the retry rule says
     upgrade_.UpgradeBytesSent = 0;
@@ -95,10 +95,8 @@ void TftpTransfer::EndTransfer() {
     }
 }
 
-bool TftpTransfer::Tell(const QString& text, const QString& caption, UserPrompts::Icon icon) {
-    const std::uint64_t before = transferNumber_;
+void TftpTransfer::Tell(const QString& text, const QString& caption, UserPrompts::Icon icon) {
     boxes_.Show(text, caption, icon);
-    return transferNumber_ == before;
 }
 
 void TftpTransfer::OnDatagram() {
@@ -169,7 +167,9 @@ void TftpTransfer::OnDeviceError(std::string_view text) {
     // transfer.
     EndTransfer();
     ShowUpgradeState(texts::kUpgradeStateCleared);
-    if (!Tell(used + texts::kRebootNotice, texts::kCaptionUpgradeFail, UserPrompts::Icon::Error)) {
+    const std::uint64_t transfer = transferNumber_;
+    Tell(used + texts::kRebootNotice, texts::kCaptionUpgradeFail, UserPrompts::Icon::Error);
+    if (transferNumber_ != transfer) {
         return; // another transfer began under the box: the window is its now
     }
     emit transferEnded(false);
@@ -205,7 +205,7 @@ void TftpTransfer::OnRequestTick() {
         // later try resends on its first tick. A box of that resend may have let the device
         // answer, or the operator cancel and start again, meanwhile.
         const std::uint64_t transfer = transferNumber_;
-        [[maybe_unused]] const bool sent = SendWriteRequest();
+        SendWriteRequest();
         if (transferNumber_ == transfer && state_ == TftpState::Requesting) {
             EndTransfer();
             ShowUpgradeState(texts::kDeviceNotFound);
@@ -213,7 +213,7 @@ void TftpTransfer::OnRequestTick() {
         return;
     }
     // A failed resend has told the operator; the next tick tries again.
-    [[maybe_unused]] const bool sent = SendWriteRequest();
+    SendWriteRequest();
 }
 
 bool TftpTransfer::SendWriteRequest() {
@@ -222,8 +222,7 @@ bool TftpTransfer::SendWriteRequest() {
         BuildTftpWriteRequest(buffer, FieldText(upgrade_.FirmwarePath));
     counters_.DataTickSeen = false;
     if (socket_->SendTo(request, device_, kDevicePort) != 0) {
-        [[maybe_unused]] const bool same =
-            Tell(texts::kWriteRequestSendError, texts::kCaptionError, UserPrompts::Icon::Error);
+        Tell(texts::kWriteRequestSendError, texts::kCaptionError, UserPrompts::Icon::Error);
         return false;
     }
     return true;
@@ -238,11 +237,10 @@ void TftpTransfer::SendNextBlock(std::uint16_t acknowledged) {
         // the transfer too: resending the block before it would be acknowledged again and again,
         // each acknowledgement clearing the retries, and the transfer would never end.
         FailTransfer();
-        [[maybe_unused]] const bool same =
-            Tell(read.result == BlockReading::Resized    ? texts::kFirmwareFileResized
-                 : read.result == BlockReading::Modified ? texts::kFirmwareFileModified
-                                                         : texts::kOpenFirmwareFileError,
-                 texts::kCaptionError, UserPrompts::Icon::Error);
+        Tell(read.result == BlockReading::Resized    ? texts::kFirmwareFileResized
+             : read.result == BlockReading::Modified ? texts::kFirmwareFileModified
+                                                     : texts::kOpenFirmwareFileError,
+             texts::kCaptionError, UserPrompts::Icon::Error);
         return;
     }
     if (acknowledged == 0) {
@@ -270,8 +268,7 @@ void TftpTransfer::SendDataPacket(std::span<const std::uint8_t> data, std::uint1
     counters_.DataTickSeen = false;
     if (socket_->SendTo(packet, device_, kDevicePort) != 0) {
         // Timer 1 resends in due course.
-        [[maybe_unused]] const bool same =
-            Tell(texts::kUpgradeFailSend, texts::kCaptionError, UserPrompts::Icon::Error);
+        Tell(texts::kUpgradeFailSend, texts::kCaptionError, UserPrompts::Icon::Error);
     }
 }
 
@@ -297,7 +294,7 @@ void TftpTransfer::LogUpgradeEvent(const QString& text) {
     log_.AppendUpgradeFailure(device_, TextView(bytes));
 }
 
-void TftpTransfer::CloseSocket() {
+void TftpTransfer::CloseSocketAndImage() {
     if (socket_) {
         socket_->Close();
     }

@@ -76,9 +76,6 @@ public:
     // tftps socket error" (also while another program holds the port) or "Write request send
     // error", and while a transfer already runs; nothing then runs.
     [[nodiscard]] bool StartTftpTransfer(FirmwareImage image);
-    // Clears the data side of the transfer (the write request's retry count is kept for the
-    // run of the program); called when the upgrade window opens.
-    void ResetTransferState();
     // The operator cancels or closes the window: socket closed, timers stopped, nothing more
     // sent, UpgradeBytesSent 0. Ignored during the pause after the final acknowledgement: the
     // device is writing the image and the confirmation must follow.
@@ -112,12 +109,16 @@ private:
         bool RequestTickSeen = false; // cleared only when the write request is acknowledged
     };
 
+    // Clears the data side of the transfer (the write request's retry count is kept for the
+    // run of the program): every start begins from it and every end leaves it.
+    void ResetTransferState();
     void OnDatagram();
     void OnDataTick();    // timer 1
     void OnRequestTick(); // timer 2
     void OnAcknowledgement(std::uint16_t block);
     void OnDeviceError(std::string_view text);
-    [[nodiscard]] bool SendWriteRequest();
+    // False when the request could not be sent (and the operator was told): a timer tries again.
+    bool SendWriteRequest();
     // Reads and sends block `acknowledged` + 1.
     void SendNextBlock(std::uint16_t acknowledged);
     void SendDataPacket(std::span<const std::uint8_t> data, std::uint16_t block);
@@ -126,10 +127,11 @@ private:
     // Every end of a transfer: timers stopped, socket and image closed, the transfer's values
     // cleared, Idle.
     void EndTransfer();
-    // Shows a box; false when the transfer ended or another began while it was open.
-    [[nodiscard]] bool Tell(const QString& text, const QString& caption, UserPrompts::Icon icon);
+    // Shows a box of the upgrade window. It runs the event loop: the transfer may end, or
+    // another begin, before it returns.
+    void Tell(const QString& text, const QString& caption, UserPrompts::Icon icon);
     void LogUpgradeEvent(const QString& text);
-    void CloseSocket();
+    void CloseSocketAndImage();
     void ShowUpgradeState(const QString& text);
     QString BytesText(QLatin1String format) const;
 

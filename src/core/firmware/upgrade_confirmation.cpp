@@ -2,7 +2,7 @@
 
 #include "core/firmware/firmware_texts.h"
 #include "core/protocol/discovery_service.h"
-#include "core/protocol/protocol_sockets.h"
+#include "core/support/protocol_sockets.h"
 
 namespace fenwick {
 

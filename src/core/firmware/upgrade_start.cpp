@@ -5,8 +5,8 @@
 #include "core/config/config_texts.h"
 #include "core/firmware/firmware_texts.h"
 #include "core/firmware/tftp_transfer.h"
-#include "core/protocol/protocol_sockets.h"
 #include "core/support/latin1.h"
+#include "core/support/protocol_sockets.h"
 #include "core/support/support_texts.h"
 
 #include <QByteArray>

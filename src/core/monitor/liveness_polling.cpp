@@ -6,7 +6,7 @@
 #include "core/monitor/event_log.h"
 #include "core/monitor/monitor_texts.h"
 #include "core/monitor/request_accounting.h"
-#include "core/protocol/protocol_sockets.h"
+#include "core/support/protocol_sockets.h"
 
 #include <algorithm>
 #include <array>

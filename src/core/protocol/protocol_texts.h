@@ -1,4 +1,4 @@
-// What the agent protocol's parts (sockets, definition file, discovery and the reply stores)
+// What the agent protocol's parts (definition file, discovery and the reply stores)
 // say to the operator. These texts are shown exactly as written here, odd spellings and
 // trailing blanks included: operators' notes and scripts match on them. Do not correct them.
 // The devices' own error messages ("Device return : ...") stand in codec/reply_texts.h, since
@@ -9,8 +9,6 @@
 
 namespace fenwick::texts {
 
-inline constexpr QLatin1String kCreatSocketError("Creat Socket error");
-inline constexpr QLatin1String kBindSocketError("Bind socket error");
 inline constexpr QLatin1String kSetSocketoptError("Set socketopt error");
 inline constexpr QLatin1String kDiscoverySentoFail("Discovery sento fail");
 inline constexpr QLatin1String kSetSuccessful("Set Successful");

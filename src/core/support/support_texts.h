@@ -10,6 +10,10 @@ inline constexpr QLatin1String kCaptionError("Error");
 inline constexpr QLatin1String kCaptionInformation("Information");
 inline constexpr QLatin1String kCaptionWarning("Warning");
 
+// The protocol sockets that cannot be opened.
+inline constexpr QLatin1String kCreatSocketError("Creat Socket error");
+inline constexpr QLatin1String kBindSocketError("Bind socket error");
+
 // A configuration folder that is not the operator's own; %1 the folder.
 inline constexpr QLatin1String
     kFolderWritableByOthers("The configuration folder %1 can be written by other users: they "

@@ -1,6 +1,6 @@
 #include "protocol_sockets.h"
 
-#include "core/protocol/protocol_texts.h"
+#include "support_texts.h"
 
 namespace fenwick {
 

@@ -525,7 +525,7 @@ TEST_F(CtlInTheLab, ASwitchsErrorTextReachesTheTerminalWithoutItsEscapes) {
     const CtlRun shown = Run(upgrade, password);
     EXPECT_EQ(shown.exitCode, 1);
     for (const QString& output : {shown.out, shown.err}) {
-        EXPECT_TRUE(output.contains(QStringLiteral("Disk  0;owned  full  [2J")))
+        EXPECT_TRUE(output.contains(QStringLiteral("Disk ]0;owned  full [2J")))
             << output.toStdString();
         EXPECT_FALSE(output.contains(u'\x1b') || output.contains(u'\x07')) << output.toStdString();
     }

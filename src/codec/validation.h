@@ -24,7 +24,7 @@ inline constexpr std::size_t kMaxHexTextLength = 127;
 // other readers take for octal), in host order; nothing for anything else. The one reader of
 // addresses that arrive as text: the command line's, and a monitor list's on their way to the
 // browser.
-std::optional<std::uint32_t> ReadDottedAddress(std::string_view text);
+[[nodiscard]] std::optional<std::uint32_t> ReadDottedAddress(std::string_view text);
 
 // Classful test: a usable host address of class A, B or C.
 [[nodiscard]] bool CheckHostAddress(std::uint32_t address);

@@ -1,5 +1,6 @@
 #include "text_forms.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace fenwick {
@@ -23,6 +24,14 @@ std::string VersionText(std::uint16_t protocolVersion, std::uint16_t direction,
     char text[24];
     std::snprintf(text, sizeof text, "%d.%03x.%03d", protocolVersion, direction, interfaceVersion);
     return text;
+}
+
+std::string BlankControlCharacters(std::string_view text) {
+    std::string shown(text);
+    std::replace_if(
+        shown.begin(), shown.end(),
+        [](char c) { return IsControlCharacter(static_cast<unsigned char>(c)); }, ' ');
+    return shown;
 }
 
 } // namespace fenwick

@@ -18,6 +18,34 @@ int HexDigitValue(char c) {
 
 } // namespace
 
+std::optional<std::uint32_t> ReadDottedAddress(std::string_view text) {
+    std::uint32_t address = 0;
+    std::size_t at = 0;
+    for (int octet = 0; octet < 4; ++octet) {
+        if (octet > 0) {
+            if (at >= text.size() || text[at] != '.') {
+                return std::nullopt;
+            }
+            ++at;
+        }
+        const std::size_t first = at;
+        std::uint32_t value = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 4) {
+            value = value * 10 + static_cast<std::uint32_t>(text[at] - '0');
+            ++at;
+        }
+        const std::size_t digits = at - first;
+        if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && text[first] == '0')) {
+            return std::nullopt;
+        }
+        address = address << 8 | value;
+    }
+    if (at != text.size()) {
+        return std::nullopt;
+    }
+    return address;
+}
+
 bool HexTextToBytes(std::string_view text, std::span<std::uint8_t> out) {
     if (text.size() > kMaxHexTextLength || out.size() < text.size() / 2) {
         return false;

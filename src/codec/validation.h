@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -18,6 +19,12 @@ inline constexpr std::size_t kMaxHexTextLength = 127;
 // False, with `out` untouched, when a character is not a digit, the text is longer than
 // kMaxHexTextLength, or `out` cannot hold the bytes.
 [[nodiscard]] bool HexTextToBytes(std::string_view text, std::span<std::uint8_t> out);
+
+// Four decimal octets of 0 to 255 joined by dots, without signs, blanks or leading zeros (which
+// other readers take for octal), in host order; nothing for anything else. The one reader of
+// addresses that arrive as text: the command line's, and a monitor list's on their way to the
+// browser.
+[[nodiscard]] std::optional<std::uint32_t> ReadDottedAddress(std::string_view text);
 
 // Classful test: a usable host address of class A, B or C.
 [[nodiscard]] bool CheckHostAddress(std::uint32_t address);

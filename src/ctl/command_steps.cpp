@@ -58,6 +58,9 @@ std::optional<QString> CurrentPassword(const CtlCommandLine& line, const QString
     const Secret password = ReadSecret({line.passwordFile, "FENWICK_PASSWORD",
                                         QString(texts::kPasswordPrompt).arg(devices), false},
                                        QString(texts::kNoPassword));
+    if (!password.warning.isEmpty()) {
+        Say(password.warning);
+    }
     if (!password.value) {
         Say(password.problem);
     }

@@ -186,6 +186,12 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     result.trapIp = single("trap-ip");
     result.name = single("name");
     result.location = single("location");
+    // A set request that changes nothing would still go out and be answered "Set Successful".
+    if (result.command == Command::Set && !result.ip && !result.mask && !result.gateway &&
+        !result.trapIp && !result.name && !result.location) {
+        return error(QStringLiteral(
+            "set needs at least one of --ip, --mask, --gateway, --trap-ip, --name, --location"));
+    }
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "ctl_output.h"
 
+#include "codec/text_forms.h"
+
 #include <QJsonDocument>
 #include <cstdio>
 
@@ -13,8 +15,17 @@ void Write(std::FILE* stream, const QByteArray& bytes) {
 
 } // namespace
 
+QString Shown(QString text) {
+    for (QChar& c : text) {
+        if (IsControlCharacter(c.unicode())) {
+            c = u' ';
+        }
+    }
+    return text;
+}
+
 void Say(const QString& text) {
-    Write(stderr, (QStringLiteral("fenwickctl: ") + text + u'\n').toLocal8Bit());
+    Write(stderr, (QStringLiteral("fenwickctl: ") + Shown(text) + u'\n').toLocal8Bit());
 }
 
 void PrintError(const QString& text) {

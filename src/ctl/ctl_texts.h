@@ -24,6 +24,13 @@ inline constexpr QLatin1String kEmptyMonitorList(
     "the monitor list is empty: traps are taken only from the devices of the monitor list");
 inline constexpr QLatin1String kWatching("receiving traps from %1 devices; Ctrl+C ends");
 inline constexpr QLatin1String kSecretUnreadable("%1 cannot be read: %2");
+// %2 of kSecretUnreadable.
+inline constexpr QLatin1String kSecretTooLong("its first line is longer than %1 bytes");
+inline constexpr QLatin1String
+    kSecretNotWritten("nothing came within a second (a FIFO that no one writes to?)");
+// %1 the file, %2 its mode in octal.
+inline constexpr QLatin1String kSecretFileOpen(
+    "warning: %1 may be read by other users (mode %2); keep it to yourself: chmod 600 %1");
 inline constexpr QLatin1String kNoPassword(
     "no password: give --password-file FILE or FENWICK_PASSWORD (or run on a terminal)");
 inline constexpr QLatin1String kNoNewPassword(
@@ -32,7 +39,11 @@ inline constexpr QLatin1String kNoNewPassword(
 inline constexpr QLatin1String kPasswordPrompt("Password for %1: ");
 inline constexpr QLatin1String kNewPasswordPrompt("New password for %1: ");
 inline constexpr QLatin1String kNewPasswordAgainPrompt("New password again: ");
-inline constexpr QLatin1String kImageUnreadable("the image %1 cannot be read: %2");
+// %1 the image's path, %2 the firmware file's own text of why.
+inline constexpr QLatin1String kImageUnusable("the image %1 cannot be sent: %2");
+// %1 the DEVICE as typed first.
+inline constexpr QLatin1String
+    kDuplicateDevice("the same device as %1, which is not upgraded twice");
 inline constexpr QLatin1String kStoppedAfterFailure("stopped after the first failure");
 inline constexpr QLatin1String kInterrupted("interrupted");
 inline constexpr QLatin1String kUpgradeTriggerFailed("the device did not acknowledge the trigger");

@@ -41,38 +41,6 @@ std::optional<std::string> ReadMac(std::string_view text) {
 
 } // namespace
 
-std::optional<std::uint32_t> ReadDottedAddress(std::string_view text) {
-    std::uint32_t address = 0;
-    int octets = 0;
-    std::size_t position = 0;
-    while (octets < 4) {
-        std::size_t digits = 0;
-        std::uint32_t value = 0;
-        while (position < text.size() && std::isdigit(static_cast<unsigned char>(text[position]))) {
-            value = value * 10 + static_cast<std::uint32_t>(text[position] - '0');
-            ++position;
-            if (++digits > 3) {
-                return std::nullopt;
-            }
-        }
-        if (digits == 0 || value > 255) {
-            return std::nullopt;
-        }
-        address = address << 8 | value;
-        ++octets;
-        if (octets < 4) {
-            if (position >= text.size() || text[position] != '.') {
-                return std::nullopt;
-            }
-            ++position;
-        }
-    }
-    if (position != text.size()) {
-        return std::nullopt;
-    }
-    return address;
-}
-
 std::optional<DeviceArgument> ReadDeviceArgument(std::string_view text) {
     if (const std::optional<std::string> mac = ReadMac(text)) {
         return DeviceArgument{DeviceArgument::Kind::Mac, *mac, 0};

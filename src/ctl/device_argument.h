@@ -2,6 +2,8 @@
 // types it in a script.
 #pragma once
 
+#include "codec/validation.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,10 +19,7 @@ struct DeviceArgument {
 };
 
 // 12 hexadecimal digits in either case, bare or with one kind of separator (':' or '-') between
-// every pair; or four decimal octets of 0 to 255 joined by dots. Nothing for anything else.
+// every pair; or a dotted address as ReadDottedAddress reads it. Nothing for anything else.
 std::optional<DeviceArgument> ReadDeviceArgument(std::string_view text);
-
-// Four decimal octets of 0 to 255 joined by dots, host order; nothing for anything else.
-std::optional<std::uint32_t> ReadDottedAddress(std::string_view text);
 
 } // namespace fenwick::ctl

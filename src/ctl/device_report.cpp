@@ -3,6 +3,7 @@
 #include "codec/device_record.h"
 #include "core/lists/list_texts.h"
 #include "core/lists/list_view_model.h"
+#include "ctl/ctl_output.h"
 #include "ctl/device_argument.h"
 
 #include <algorithm>
@@ -84,11 +85,16 @@ QJsonArray ReportsJson(const std::vector<DeviceReport>& reports) {
 }
 
 QString ReportTable(const std::vector<DeviceReport>& reports) {
+    std::vector<std::array<QString, kKeys.size()>> rows;
+    for (const DeviceReport& report : reports) {
+        std::array<QString, kKeys.size()>& row = rows.emplace_back();
+        std::transform(report.texts.begin(), report.texts.end(), row.begin(), Shown);
+    }
     std::array<qsizetype, kKeys.size()> widths{};
     for (std::size_t column = 0; column < kKeys.size(); ++column) {
         widths[column] = kKeys[column].heading.size();
-        for (const DeviceReport& report : reports) {
-            widths[column] = std::max(widths[column], report.texts[column].size());
+        for (const auto& row : rows) {
+            widths[column] = std::max(widths[column], row[column].size());
         }
     }
     auto line = [&widths](auto textOf) {
@@ -100,8 +106,8 @@ QString ReportTable(const std::vector<DeviceReport>& reports) {
         return text + u'\n';
     };
     QString table = line([](std::size_t column) { return QString(kKeys[column].heading); });
-    for (const DeviceReport& report : reports) {
-        table += line([&report](std::size_t column) { return report.texts[column]; });
+    for (const auto& row : rows) {
+        table += line([&row](std::size_t column) { return row[column]; });
     }
     return table;
 }

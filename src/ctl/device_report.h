@@ -37,7 +37,7 @@ void SortByAddress(std::vector<DeviceReport>& reports);
 QJsonObject ReportJson(const DeviceReport& report);
 QJsonArray ReportsJson(const std::vector<DeviceReport>& reports);
 // A heading line with the Discovery List's headings and one line per device, in columns as
-// wide as their longest text.
+// wide as their longest text; the devices' texts as Shown.
 QString ReportTable(const std::vector<DeviceReport>& reports);
 
 } // namespace fenwick::ctl

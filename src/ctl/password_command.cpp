@@ -24,6 +24,9 @@ int RunPassword(CtlSession& session, const CtlCommandLine& line) {
     const Secret fresh = ReadSecret({line.newPasswordFile, "FENWICK_NEW_PASSWORD",
                                      QString(texts::kNewPasswordPrompt).arg(typed), true},
                                     QString(texts::kNoNewPassword));
+    if (!fresh.warning.isEmpty()) {
+        Say(fresh.warning);
+    }
     if (!fresh.value) {
         Say(fresh.problem);
         return kExitUsage;

@@ -14,6 +14,12 @@ void OnSignal(int) {
     const char byte = 1;
     // Nothing can be done about a full pipe; one byte already waiting says the same.
     [[maybe_unused]] const ssize_t written = write(writeEnd, &byte, 1);
+    // The next one ends the command at once, should the clean end itself be stuck.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGINT, &byDefault, nullptr);
+    sigaction(SIGTERM, &byDefault, nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // SIGINT and SIGTERM as an event: the handler only writes a byte to a pipe, and the event loop
-// reads it, so that a command ends cleanly (sockets closed, lines flushed) instead of dying.
+// reads it, so that a command ends cleanly (sockets closed, lines flushed) instead of dying. A
+// second signal ends the command at once, as the operator who presses Ctrl+C again expects.
 #pragma once
 
 #include <QSocketNotifier>

@@ -1,8 +1,11 @@
 // upgrade: one image to each device in turn, each confirmed before the next begins; the first
 // failure stops the rest unless --keep-going, so that a bad image cannot brick a whole rack.
+#include "core/firmware/firmware_image.h"
 #include "core/firmware/tftp_transfer.h"
+#include "core/firmware/upgrade_start.h"
 #include "core/lists/device_columns.h"
 #include "core/lists/list_view_model.h"
+#include "core/support/latin1.h"
 #include "ctl/command_steps.h"
 #include "ctl/ctl_commands.h"
 #include "ctl/ctl_output.h"
@@ -14,6 +17,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
+#include <optional>
 
 namespace fenwick::ctl {
 namespace {
@@ -25,6 +30,8 @@ struct DeviceOutcome {
     QString result;
     QString reason;
     double seconds = 0;
+    // The outcome of an earlier DEVICE that names the same switch: it is upgraded once.
+    std::optional<std::size_t> duplicateOf;
 };
 
 QJsonObject OutcomeJson(const DeviceOutcome& outcome) {
@@ -40,9 +47,9 @@ QString OutcomeLine(const DeviceOutcome& outcome) {
                  outcome.ip.isEmpty() ? QStringLiteral("-") : outcome.ip, outcome.result)
             .arg(outcome.seconds, 0, 'f', 1);
     if (!outcome.reason.isEmpty()) {
-        line += u' ' + QString(outcome.reason).replace(u'\n', u' ');
+        line += u' ' + outcome.reason;
     }
-    return line + u'\n';
+    return Shown(line) + u'\n';
 }
 
 constexpr int kMacColumn = ColumnOf(kDiscoveryFields, DeviceField::Mac);
@@ -55,8 +62,13 @@ int RunUpgrade(CtlSession& session, const CtlCommandLine& line) {
     if (!devices) {
         return kExitUsage;
     }
-    if (QFile image(line.image); !image.open(QIODevice::ReadOnly)) {
-        Say(QString(texts::kImageUnreadable).arg(line.image, image.errorString()));
+    // Opened once for the whole rollout: every device gets the same bytes, and a file changed
+    // meanwhile fails the devices still to come instead of sending them something else.
+    FirmwareImage image;
+    if (const QString problem =
+            ImageOpeningProblem(image.Open(TextView(QFile::encodeName(line.image))));
+        !problem.isEmpty()) {
+        Say(QString(texts::kImageUnusable).arg(line.image, problem));
         return kExitUsage;
     }
     const std::optional<QString> password = CurrentPassword(line, line.devices.join(u' '));
@@ -83,16 +95,25 @@ int RunUpgrade(CtlSession& session, const CtlCommandLine& line) {
     // rows come from.
     std::vector<DeviceOutcome> outcomes;
     for (std::size_t i = 0; i < devices->size(); ++i) {
-        DeviceOutcome outcome{line.devices[static_cast<qsizetype>(i)], {}, {}, {}, {}, 0};
+        DeviceOutcome outcome{line.devices[static_cast<qsizetype>(i)], {}, {}, {}, {}, 0, {}};
         if (const std::optional<int> row = session.FindDiscovered((*devices)[i])) {
             outcome.mac = session.Core().DiscoveryList().Text(*row, kMacColumn);
             outcome.ip = session.Core().DiscoveryList().Text(*row, kIpColumn);
+            const auto first = std::find_if(
+                outcomes.begin(), outcomes.end(),
+                [&outcome](const DeviceOutcome& earlier) { return earlier.mac == outcome.mac; });
+            if (first != outcomes.end()) {
+                outcome.duplicateOf = static_cast<std::size_t>(first - outcomes.begin());
+            }
         }
         outcomes.push_back(outcome);
     }
 
     bool stopped = false;
     for (DeviceOutcome& outcome : outcomes) {
+        if (outcome.duplicateOf) {
+            continue;
+        }
         if (stopped || interrupted) {
             outcome.result = texts::kResultSkipped;
             outcome.reason = interrupted ? texts::kInterrupted : texts::kStoppedAfterFailure;
@@ -113,7 +134,7 @@ int RunUpgrade(CtlSession& session, const CtlCommandLine& line) {
         }
         UpgradeResult result;
         if (row && !interrupted) {
-            result = UpgradeDevice(session, *row, *password, line.image, outcome.device);
+            result = UpgradeDevice(session, *row, *password, image.Share(), outcome.device);
         } else {
             result.reason = QString(texts::kDidNotAnswer).arg(outcome.device);
         }
@@ -124,6 +145,14 @@ int RunUpgrade(CtlSession& session, const CtlCommandLine& line) {
         outcome.reason = result.reason;
         outcome.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
         stopped = !result.ok && !line.keepGoing;
+    }
+
+    for (DeviceOutcome& outcome : outcomes) {
+        if (outcome.duplicateOf) {
+            const DeviceOutcome& first = outcomes[*outcome.duplicateOf];
+            outcome.result = first.result;
+            outcome.reason = QString(texts::kDuplicateDevice).arg(first.device);
+        }
     }
 
     bool allOk = true;

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QTimer>
 #include <optional>
+#include <utility>
 
 namespace fenwick::ctl {
 namespace {
@@ -36,7 +37,7 @@ constexpr int kConfirmationLimitMilliseconds = UpgradeConfirmation::kRestartWait
 } // namespace
 
 UpgradeResult UpgradeDevice(CtlSession& session, int row, const QString& password,
-                            const QString& imagePath, const QString& shownName) {
+                            FirmwareImage image, const QString& shownName) {
     ManagerCore& core = session.Core();
     std::optional<UpgradeResult> result;
     QString lastProblem; // the last box or state text that told of a failure
@@ -113,7 +114,7 @@ UpgradeResult UpgradeDevice(CtlSession& session, int row, const QString& passwor
         }
     });
 
-    start.OnStart(password, imagePath);
+    start.OnStart(password, std::move(image));
     if (!start.Busy()) {
         end(Failed(lastProblem)); // refused at "Start"; said
     }

@@ -3,6 +3,8 @@
 // confirmation that the device came back.
 #pragma once
 
+#include "core/firmware/firmware_image.h"
+
 #include <QString>
 
 namespace fenwick::ctl {
@@ -14,9 +16,10 @@ struct UpgradeResult {
     QString reason; // why it failed, as the core told it; empty when ok
 };
 
-// Upgrades the device of Discovery List row `row` with the image at `imagePath`; returns once
+// Upgrades the device of Discovery List row `row` with `image` (a share of the rollout's one open
+// image: a file changed since it was opened is refused before anything is sent); returns once
 // its confirmation has told the result, or the upgrade ended short of one.
 UpgradeResult UpgradeDevice(CtlSession& session, int row, const QString& password,
-                            const QString& imagePath, const QString& shownName);
+                            FirmwareImage image, const QString& shownName);
 
 } // namespace fenwick::ctl

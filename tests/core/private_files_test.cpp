@@ -1,6 +1,6 @@
 // The configuration folder is the operator's own: what the program makes there (and the lists
 // it exports) is private from the start, the event log is never written through a symbolic
-// link, and a folder that others may write is pointed out at start-up.
+// link, and a folder that others may write is pointed out at start-up, a command's included.
 #include "core/monitor/event_log.h"
 #include "monitor_list_fixture.h"
 
@@ -105,6 +105,14 @@ TEST_F(PrivateFiles, AFolderOthersMayWriteIsToldOnceAtStartUp) {
         // The program goes on: its definition read, its sockets open.
         EXPECT_EQ(state->Protocol.AgentKey, kTestKey);
         EXPECT_NE(network.BoundTo(kTestBasePort), nullptr);
+        core.reset();
+
+        // A command from a script is told the same, and goes on too.
+        prompts.boxes.clear();
+        state = std::make_unique<ProgramState>();
+        EXPECT_EQ(BuildCore(ConfigFolders{Folder(), {}}, kApplicationName).StartForCommands(),
+                  ManagerCore::CommandStart::Ready);
+        EXPECT_EQ(BoxTexts(), c.box.isEmpty() ? QStringList{} : QStringList{c.box});
         core.reset();
     }
     [[maybe_unused]] const int restored =

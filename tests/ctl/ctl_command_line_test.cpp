@@ -73,6 +73,8 @@ TEST(CtlCommandLine, RefusesMistakesSayingWhat) {
         {"discover --wait 0", "--wait takes whole seconds"},
         {"discover --wait soon", "--wait takes whole seconds"},
         {"set 10.77.1.1 --ip", "ip"},
+        {"set 10.77.1.1", "set needs at least one of"},
+        {"set 10.77.1.1 --password-file pw", "set needs at least one of"},
     };
     for (const Case& c : cases) {
         const CtlCommandLine read = Read(QString::fromLatin1(c.line));

@@ -24,8 +24,8 @@ TEST(DeviceArgument, ReadsDottedAddressesInHostOrder) {
         std::uint32_t ip;
     };
     const Case cases[] = {
-        {"10.77.1.1", 0x0A4D0101},       {"192.168.0.255", 0xC0A800FF},   {"0.0.0.0", 0},
-        {"255.255.255.255", 0xFFFFFFFF}, {"010.001.000.009", 0x0A010009},
+        {"10.77.1.1", 0x0A4D0101},       {"192.168.0.255", 0xC0A800FF}, {"0.0.0.0", 0},
+        {"255.255.255.255", 0xFFFFFFFF}, {"10.1.0.9", 0x0A010009},
     };
     for (const Case& c : cases) {
         const auto device = ReadDeviceArgument(c.text);
@@ -49,6 +49,9 @@ TEST(DeviceArgument, RefusesEverythingElse) {
         "10.77.1.1.1",        // five
         "10.77.1.256",        // an octet too large
         "10.77.1.0001",       // four digits
+        "010.0.0.1",          // a leading zero, which other readers take for octal
+        "10.77.01.1",         // one inside
+        "10.77.1.00",         // two zeros
         "10.77..1",           // an empty octet
         "10.77.1.1 ",         // a trailing blank
         "+10.77.1.1",         // a sign

@@ -434,6 +434,119 @@ TEST_F(CtlInTheLab, CtrlCStopsARolloutAndStillSaysWhatBecameOfEachDevice) {
     EXPECT_EQ(StoredImage(1), before) << "nothing went to the device after the stop";
 }
 
+TEST_F(CtlInTheLab, MistakesInTheCommandOrItsImageAreRefusedWithNothingSent) {
+    const auto agentPort = static_cast<std::uint16_t>(lab.basePort + 2);
+    const QString empty = Image(QStringLiteral("empty.hex"), 0);
+    const QString huge = folder.path() + QStringLiteral("/huge.hex");
+    QFile sparse(huge);
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64{64} << 20));
+    sparse.close();
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"a set that sets nothing", {QStringLiteral("set"), Ip(3)}, "set needs at least one of"},
+        {"a device with a leading zero", {QStringLiteral("show"), u'0' + Ip(3)}, "neither a MAC"},
+        {"an address with a leading zero",
+         {QStringLiteral("set"), Ip(3), QStringLiteral("--gateway"), QStringLiteral("010.0.0.1")},
+         "is not a dotted"},
+        {"an empty image",
+         {QStringLiteral("upgrade"), QStringLiteral("--image"), empty, Ip(0)},
+         "The firmware file is empty"},
+        {"a folder as the image",
+         {QStringLiteral("upgrade"), QStringLiteral("--image"), folder.path(), Ip(0)},
+         "not a regular file"},
+        {"an image too large",
+         {QStringLiteral("upgrade"), QStringLiteral("--image"), huge, Ip(0)},
+         "too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkCapture capture(
+            qEnvironmentVariable("FENWICK_LAB_MANAGER_LINKS").section(u' ', 0, 0).toStdString());
+        ASSERT_TRUE(capture.IsOpen());
+        const CtlRun run = Run(c.arguments, {QStringLiteral("FENWICK_PASSWORD=admin")});
+        EXPECT_EQ(run.exitCode, 2) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.said))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+        EXPECT_TRUE(capture.Take(agentPort).empty()) << "a datagram went to the agents";
+    }
+}
+
+TEST_F(CtlInTheLab, ASwitchNamedTwiceIsUpgradedOnce) {
+    const QString image = Image(QStringLiteral("once.hex"), 8 * 1024);
+    const CtlRun run =
+        Run({QStringLiteral("upgrade"), QStringLiteral("--json"), QStringLiteral("--image"), image,
+             Ip(0), QString::fromStdString(MacText(lab.switches[0].mac))},
+            {QStringLiteral("FENWICK_PASSWORD=admin")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonArray results = JsonArray(run.out);
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0].toObject()[QStringLiteral("result")].toString(), QStringLiteral("ok"));
+    const QJsonObject twice = results[1].toObject();
+    EXPECT_EQ(twice[QStringLiteral("result")].toString(), QStringLiteral("ok"));
+    EXPECT_EQ(twice[QStringLiteral("reason")].toString(),
+              QStringLiteral("the same device as %1, which is not upgraded twice").arg(Ip(0)));
+    EXPECT_EQ(twice[QStringLiteral("seconds")].toDouble(), 0.0) << "it was flashed again";
+    EXPECT_EQ(StoredImage(0), Read(image));
+}
+
+TEST_F(CtlInTheLab, AnImageChangedDuringTheRolloutFailsTheDevicesStillToCome) {
+    const auto agentPort = static_cast<std::uint16_t>(lab.basePort + 2);
+    const QString image = Image(QStringLiteral("changing.hex"), 8 * 1024);
+    const QByteArray before0 = StoredImage(0);
+    const QByteArray before1 = StoredImage(1);
+    LinkCapture capture(
+        qEnvironmentVariable("FENWICK_LAB_MANAGER_LINKS").section(u' ', 0, 0).toStdString());
+    ASSERT_TRUE(capture.IsOpen());
+    QProcess* upgrade =
+        Start({QStringLiteral("upgrade"), QStringLiteral("--json"), QStringLiteral("--keep-going"),
+               QStringLiteral("--image"), image, Ip(0), Ip(1)},
+              {QStringLiteral("FENWICK_PASSWORD=admin")});
+    upgrade->closeWriteChannel();
+    ASSERT_FALSE(capture.Take(agentPort, 10000).empty()) << "no discovery went out";
+    // The file grows while the command still waits for the discovery's answers.
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::Append) && file.write("more") == 4);
+    file.close();
+    ASSERT_TRUE(upgrade->waitForFinished(120000));
+    EXPECT_EQ(upgrade->exitCode(), 1);
+    const QJsonArray results = JsonArray(QString::fromUtf8(upgrade->readAllStandardOutput()));
+    ASSERT_EQ(results.size(), 2);
+    for (const QJsonValue& result : results) {
+        EXPECT_EQ(result.toObject()[QStringLiteral("result")].toString(), QStringLiteral("failed"));
+        EXPECT_TRUE(result.toObject()[QStringLiteral("reason")].toString().contains(
+            QStringLiteral("changed size")))
+            << result.toObject()[QStringLiteral("reason")].toString().toStdString();
+    }
+    EXPECT_EQ(StoredImage(0), before0);
+    EXPECT_EQ(StoredImage(1), before1);
+}
+
+TEST_F(CtlInTheLab, ASwitchsErrorTextReachesTheTerminalWithoutItsEscapes) {
+    const std::string hostile = "Disk\x1b]0;owned\x07 full\x1b[2J";
+    Control("tftp-error " + IpText(2) + " 3 " + hostile);
+    const QString image = Image(QStringLiteral("escapes.hex"), 4 * 1024);
+    const QStringList upgrade = {QStringLiteral("upgrade"), QStringLiteral("--image"), image,
+                                 Ip(2)};
+    const QStringList password = {QStringLiteral("FENWICK_PASSWORD=admin")};
+
+    const CtlRun shown = Run(upgrade, password);
+    EXPECT_EQ(shown.exitCode, 1);
+    for (const QString& output : {shown.out, shown.err}) {
+        EXPECT_TRUE(output.contains(QStringLiteral("Disk ]0;owned  full [2J")))
+            << output.toStdString();
+        EXPECT_FALSE(output.contains(u'\x1b') || output.contains(u'\x07')) << output.toStdString();
+    }
+    const CtlRun json = Run(QStringList{QStringLiteral("--json")} + upgrade, password);
+    EXPECT_TRUE(JsonArray(json.out)[0].toObject()[QStringLiteral("reason")].toString().contains(
+        QString::fromStdString(hostile)))
+        << "JSON carries the exact text";
+    Control("tftp-error " + IpText(2) + " off");
+}
+
 // Last: it leaves a switch restarting and the manager's link without its route.
 TEST_F(CtlInTheLab, AnUpgradeNotConfirmedFailsAndNeverHangs) {
     const QString image = Image(QStringLiteral("late.hex"), 8 * 1024);

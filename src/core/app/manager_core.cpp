@@ -82,10 +82,7 @@ ManagerCore::~ManagerCore() = default;
 
 void ManagerCore::Initialise() {
     ClearProgramValues();
-    // Said once; the program goes on with the folder as it is.
-    if (const QString problem = FolderTrustProblem(folders_.folder); !problem.isEmpty()) {
-        ports_.prompts.MessageBox(problem, texts::kCaptionWarning, UserPrompts::Icon::Warning);
-    }
+    WarnOfUntrustedFolder();
     // The window starts in any case: a failure has been told, and the operator may go on.
     static_cast<void>(LoadDefinition());
     monitorFile_->LoadAtStartup();
@@ -96,6 +93,7 @@ void ManagerCore::Initialise() {
 
 ManagerCore::CommandStart ManagerCore::StartForCommands(MonitorListUse use) {
     ClearProgramValues();
+    WarnOfUntrustedFolder();
     if (!LoadDefinition()) {
         return CommandStart::NoDefinition;
     }
@@ -114,6 +112,13 @@ void ManagerCore::ClearProgramValues() {
     ClearTraps(state_.TrapTable, state_.TrapCount);
     state_.DiscoveryTable.fill(ZeroRecord());
     state_.MonitorTable.fill(ZeroRecord());
+}
+
+void ManagerCore::WarnOfUntrustedFolder() {
+    // Said once; the program goes on with the folder as it is.
+    if (const QString problem = FolderTrustProblem(folders_.folder); !problem.isEmpty()) {
+        ports_.prompts.MessageBox(problem, texts::kCaptionWarning, UserPrompts::Icon::Warning);
+    }
 }
 
 bool ManagerCore::LoadDefinition() {

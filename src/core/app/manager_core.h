@@ -77,9 +77,10 @@ public:
         Leave,   // left alone: the command addresses the devices it names
         Restore, // restored from monitor.cfg as the window does (traps come from these devices)
     };
-    // The start of a command run from a script: the definition file, the monitor list when
-    // asked, and both protocol sockets, never the liveness polling (a command is not there to
-    // tell the operator which device is alive). Anything but Ready has told the prompts why.
+    // The start of a command run from a script: the folder's trust warning as the window gives
+    // it, the definition file, the monitor list when asked, and both protocol sockets, never the
+    // liveness polling (a command is not there to tell the operator which device is alive).
+    // Anything but Ready has told the prompts why.
     [[nodiscard]] CommandStart StartForCommands(MonitorListUse use = MonitorListUse::Leave);
     // Stops the polling and closes both protocol sockets; called by every way of ending the
     // program.
@@ -156,6 +157,8 @@ public:
 private:
     // The parts of a start, in start-up order.
     void ClearProgramValues();
+    // The box that says the configuration folder is not the operator's own, when it is not.
+    void WarnOfUntrustedFolder();
     [[nodiscard]] bool LoadDefinition();
     [[nodiscard]] bool OpenSockets();
     void ClearPendingValues();

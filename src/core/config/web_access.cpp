@@ -1,6 +1,7 @@
 #include "web_access.h"
 
 #include "codec/device_tables.h"
+#include "codec/validation.h"
 #include "core/config/config_texts.h"
 #include "core/lists/device_columns.h"
 #include "core/support/latin1.h"
@@ -12,35 +13,6 @@ namespace fenwick {
 namespace {
 
 constexpr int kMonitorIpColumn = ColumnOf(kMonitorFields, DeviceField::Ip);
-
-// True for four decimal octets 0-255 joined by dots, without signs, blanks or leading zeros.
-// An IpText may come from a monitor list file, so nothing else may reach the browser's
-// command line.
-bool IsDottedAddress(std::string_view text) {
-    int octets = 0;
-    std::size_t at = 0;
-    while (true) {
-        std::size_t digits = 0;
-        int value = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 4) {
-            value = value * 10 + (text[at] - '0');
-            ++digits;
-            ++at;
-        }
-        const bool leadingZero = digits > 1 && text[at - digits] == '0';
-        if (digits == 0 || digits > 3 || value > 255 || leadingZero) {
-            return false;
-        }
-        ++octets;
-        if (octets == 4) {
-            return at == text.size();
-        }
-        if (at >= text.size() || text[at] != '.') {
-            return false;
-        }
-        ++at;
-    }
-}
 
 } // namespace
 
@@ -87,7 +59,9 @@ void WebAccess::OpenSelected(bool writeSelection) {
         return;
     }
     const std::string_view address = FieldText(entry.IpText);
-    if (!IsDottedAddress(address)) {
+    // An IpText may come from a monitor list file: nothing but an address may reach the
+    // browser's command line.
+    if (!ReadDottedAddress(address)) {
         ShowError(texts::kBrowserWebFail);
         return;
     }

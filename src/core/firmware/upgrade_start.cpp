@@ -22,6 +22,22 @@ UpgradeStart::UpgradeStart(ProgramState& state, UserPrompts& windowPrompts,
 
 UpgradeStart::~UpgradeStart() = default;
 
+QString ImageOpeningProblem(ImageOpening opening) {
+    switch (opening) {
+    case ImageOpening::Opened:
+        return {};
+    case ImageOpening::NotFound:
+        return texts::kFirmwareFileNotFound;
+    case ImageOpening::NotRegularFile:
+        return texts::kFirmwareNotRegularFile;
+    case ImageOpening::Empty:
+        return texts::kFirmwareFileEmpty;
+    case ImageOpening::TooLarge:
+        return QString(texts::kFirmwareFileTooLarge).arg(FirmwareImage::kMaxSize);
+    }
+    return texts::kFirmwareFileNotFound;
+}
+
 void UpgradeStart::OnStart(const QString& password, const QString& firmwarePath) {
     if (Busy() || !CheckPassword(password)) {
         return;
@@ -143,23 +159,12 @@ bool UpgradeStart::OpenImage(const QString& firmwarePath, FirmwareImage& image) 
     if (!CheckPathLength(path.size())) {
         return false;
     }
-    switch (image.Open(TextView(path))) {
-    case ImageOpening::Opened:
-        return true;
-    case ImageOpening::NotFound:
-        ShowError(texts::kFirmwareFileNotFound);
-        return false;
-    case ImageOpening::NotRegularFile:
-        ShowError(texts::kFirmwareNotRegularFile);
-        return false;
-    case ImageOpening::Empty:
-        ShowError(texts::kFirmwareFileEmpty);
-        return false;
-    case ImageOpening::TooLarge:
-        ShowError(QString(texts::kFirmwareFileTooLarge).arg(FirmwareImage::kMaxSize));
+    const QString problem = ImageOpeningProblem(image.Open(TextView(path)));
+    if (!problem.isEmpty()) {
+        ShowError(problem);
         return false;
     }
-    return false;
+    return true;
 }
 
 bool UpgradeStart::SendTrigger(const QByteArray& password) {

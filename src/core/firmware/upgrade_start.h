@@ -18,6 +18,10 @@ namespace fenwick {
 class ProtocolSockets;
 class TftpTransfer;
 
+// Why an image that opened as `opening` cannot be sent, in the firmware file's own texts; empty
+// when it opened.
+QString ImageOpeningProblem(ImageOpening opening);
+
 class UpgradeStart final : public QObject {
     Q_OBJECT
 

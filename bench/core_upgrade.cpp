@@ -13,10 +13,7 @@
 #include "core/firmware/upgrade_start.h"
 #include "core/lists/device_columns.h"
 #include "platform/desktop_launcher.h"
-#include "platform/posix_datagram_socket.h"
-#include "platform/qt_timers.h"
-#include "platform/system_clock.h"
-#include "platform/system_local_addresses.h"
+#include "platform/system_ports.h"
 #include "printed_prompts.h"
 
 #include <QCoreApplication>
@@ -95,9 +92,8 @@ class CoreUpgrades {
 public:
     CoreUpgrades(const Options& options, const QString& password)
         : options_(options), password_(password),
-          core_(*state_,
-                {prompts_, sockets_, timers_, clock_, launcher_, localAddresses_, prompts_},
-                {options.cfg, {}}, QStringLiteral("core_upgrade")) {}
+          core_(*state_, system_.With(prompts_, prompts_, launcher_), {options.cfg, {}},
+                QStringLiteral("core_upgrade")) {}
     ~CoreUpgrades() { core_.Shutdown(); }
     CoreUpgrades(const CoreUpgrades&) = delete;
     CoreUpgrades& operator=(const CoreUpgrades&) = delete;
@@ -177,10 +173,7 @@ private:
     const QString password_;
     bench::PrintedPrompts prompts_;
     std::unique_ptr<ProgramState> state_ = std::make_unique<ProgramState>(); // large tables
-    SystemLocalAddresses localAddresses_;
-    PosixDatagramSocketFactory sockets_{localAddresses_};
-    QtTimers timers_;
-    SystemClock clock_;
+    SystemPorts system_;
     DesktopLauncher launcher_;
     ManagerCore core_;
 };

@@ -12,10 +12,7 @@
 #include "core/support/latin1.h"
 #include "fenwick-switch/value_text.h"
 #include "platform/desktop_launcher.h"
-#include "platform/posix_datagram_socket.h"
-#include "platform/qt_timers.h"
-#include "platform/system_clock.h"
-#include "platform/system_local_addresses.h"
+#include "platform/system_ports.h"
 #include "printed_prompts.h"
 #include "process_usage.h"
 
@@ -46,15 +43,12 @@ int main(int argc, char* argv[]) {
     }
     QTemporaryDir folder;
     bench::PrintedPrompts prompts;
-    SystemLocalAddresses localAddresses;
-    PosixDatagramSocketFactory sockets(localAddresses);
-    QtTimers timers;
-    SystemClock clock;
+    SystemPorts system;
     DesktopLauncher launcher;
     auto state = std::make_unique<ProgramState>();
     // The core is built but not started: no protocol socket is opened, only the transfer's.
-    ManagerCore core(*state, {prompts, sockets, timers, clock, launcher, localAddresses, prompts},
-                     {folder.path(), {}}, QStringLiteral("tftp_upgrade_client"));
+    ManagerCore core(*state, system.With(prompts, prompts, launcher), {folder.path(), {}},
+                     QStringLiteral("tftp_upgrade_client"));
     state->Upgrade.UpgradeTargetIp = *device;
     const QByteArray path = QFile::encodeName(QString::fromLocal8Bit(argv[2]));
     SetFieldText(state->Upgrade.FirmwarePath, TextView(path));

@@ -16,9 +16,8 @@ QString ApplicationName() {
 FenwickProgram::FenwickProgram(const ConfigFolders& folders, UserPrompts* prompts)
     : state_(std::make_unique<ProgramState>()),
       core_(*state_,
-            ManagerCore::Ports{prompts != nullptr ? *prompts : messageBoxes_, sockets_, timers_,
-                               clock_, launcher_, localAddresses_,
-                               prompts != nullptr ? *prompts : upgradeBoxes_},
+            system_.With(prompts != nullptr ? *prompts : messageBoxes_,
+                         prompts != nullptr ? *prompts : upgradeBoxes_, launcher_),
             folders, ApplicationName()),
       window_(core_, &upgradeBoxes_) {
     messageBoxes_.SetOwner(&window_);

@@ -6,10 +6,7 @@
 #include "core/app/manager_core.h"
 #include "core/state/program_state.h"
 #include "platform/desktop_launcher.h"
-#include "platform/posix_datagram_socket.h"
-#include "platform/qt_timers.h"
-#include "platform/system_clock.h"
-#include "platform/system_local_addresses.h"
+#include "platform/system_ports.h"
 #include "windows/kestrel_dlg.h"
 #include "windows/message_box_prompts.h"
 
@@ -30,10 +27,7 @@ public:
 private:
     // The tables are large; they live on the heap for the whole run.
     std::unique_ptr<ProgramState> state_;
-    SystemLocalAddresses localAddresses_;
-    PosixDatagramSocketFactory sockets_{localAddresses_};
-    QtTimers timers_;
-    SystemClock clock_;
+    SystemPorts system_;
     DesktopLauncher launcher_;
     MessageBoxPrompts messageBoxes_;
     MessageBoxPrompts upgradeBoxes_; // owned by the upgrade window while it is open

@@ -24,10 +24,7 @@ constexpr int kDiscoveryIpColumn = ColumnOf(kDiscoveryFields, DeviceField::Ip);
 
 CtlSession::CtlSession(const ConfigFolders& folders)
     : state_(std::make_unique<ProgramState>()),
-      core_(*state_,
-            ManagerCore::Ports{prompts_, sockets_, timers_, clock_, launcher_, localAddresses_,
-                               prompts_},
-            folders, kProgramName) {
+      core_(*state_, system_.With(prompts_, prompts_, launcher_), folders, kProgramName) {
     prompts_.SetShownHandler([this](const ScriptPrompts::Box& box) {
         Say(box.text);
         if (look_) {

@@ -8,10 +8,7 @@
 #include "core/state/program_state.h"
 #include "ctl/device_argument.h"
 #include "ctl/script_prompts.h"
-#include "platform/posix_datagram_socket.h"
-#include "platform/qt_timers.h"
-#include "platform/system_clock.h"
-#include "platform/system_local_addresses.h"
+#include "platform/system_ports.h"
 
 #include <QEventLoop>
 #include <QString>
@@ -63,10 +60,7 @@ public:
 
 private:
     std::unique_ptr<ProgramState> state_; // large tables: on the heap
-    SystemLocalAddresses localAddresses_;
-    PosixDatagramSocketFactory sockets_{localAddresses_};
-    QtTimers timers_;
-    SystemClock clock_;
+    SystemPorts system_;
     NoLauncher launcher_;
     ScriptPrompts prompts_;
     ManagerCore core_;

@@ -127,6 +127,19 @@ protected:
         return Read(path);
     }
 
+    // Waits until the switch has come back from the restart after an image: a test that ends
+    // while one restarts leaves the lab as it found it.
+    bool WaitUntilBack(std::size_t position) {
+        return WaitUntil(
+            [&] {
+                const std::optional<std::string> info =
+                    sim::SwitchControl(qEnvironmentVariable("FENWICK_LAB_CONTROL").toStdString())
+                        .Run("image " + IpText(position));
+                return info && info->find("state restarting") == std::string::npos;
+            },
+            30000);
+    }
+
     static QJsonArray JsonArray(const QString& text) {
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
         EXPECT_TRUE(document.isArray()) << text.toStdString();
@@ -432,6 +445,7 @@ TEST_F(CtlInTheLab, CtrlCStopsARolloutAndStillSaysWhatBecameOfEachDevice) {
     EXPECT_EQ(results[1].toObject()[QStringLiteral("result")].toString(),
               QStringLiteral("skipped"));
     EXPECT_EQ(StoredImage(1), before) << "nothing went to the device after the stop";
+    EXPECT_TRUE(WaitUntilBack(0));
 }
 
 TEST_F(CtlInTheLab, MistakesInTheCommandOrItsImageAreRefusedWithNothingSent) {

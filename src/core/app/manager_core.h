@@ -9,13 +9,8 @@
 #include "core/lists/list_view_model.h"
 #include "core/lists/main_lists.h"
 #include "core/monitor/trap_indicator.h"
-#include "core/ports/clock.h"
 #include "core/ports/config_folders.h"
-#include "core/ports/datagram_socket.h"
-#include "core/ports/launcher.h"
-#include "core/ports/local_addresses.h"
-#include "core/ports/timers.h"
-#include "core/ports/user_prompts.h"
+#include "core/ports/core_ports.h"
 #include "core/state/program_state.h"
 #include "core/support/unstacked_boxes.h"
 
@@ -49,15 +44,7 @@ class ManagerCore final : public QObject {
     Q_OBJECT
 
 public:
-    struct Ports {
-        UserPrompts& prompts;
-        DatagramSocketFactory& sockets;
-        Timers& timers;
-        const Clock& clock;
-        Launcher& launcher;
-        const LocalAddresses& localAddresses;
-        UserPrompts& upgradePrompts; // the boxes of the upgrade window
-    };
+    using Ports = CorePorts;
 
     // `applicationName` is the executable's file name without extension, which captions the
     // boxes that carry the program's name.

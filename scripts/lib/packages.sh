@@ -44,3 +44,6 @@ PACKAGE_PACKAGES=(debhelper dpkg-dev lintian desktop-file-utils appstream man-db
 # real X input, D-Bus with the accessibility bus, and python3's D-Bus module that reads it.
 LAB_PACKAGES=(iproute2 xvfb xauth tftp-hpa openbox xdotool x11-utils dbus dbus-daemon
     at-spi2-core python3-dbus)
+# What the README's pictures add (scripts/screenshots): taking a window's picture, and making
+# the file small.
+PICTURE_PACKAGES=(imagemagick optipng)

@@ -1,7 +1,7 @@
 """The Wayland walk: the real program on Qt's Wayland platform under a headless sway, in the
-lab, driven by a virtual keyboard (wtype: a headless compositor has no pointer to move). What a person would
-see is read from the compositor's tree (which windows it maps, which has the focus, where they
-stand) and from the program's accessibility tree (the controls and the list rows).
+lab, driven by a virtual keyboard (wtype; a headless compositor has no pointer). What a person
+would see is read from the compositor's tree (which windows it maps, which has the focus, where
+they stand) and from the program's accessibility tree (the controls and the list rows).
     wayland_walk.py FENWICK CFG_FOLDER RUNTIME_FOLDER
 Runs as an ordinary user inside the lab (FENWICK_LAB_SWITCHES), within a D-Bus session."""
 
@@ -38,24 +38,29 @@ def sway(*command):
 
 
 def views():
-    """The windows the compositor maps, by title: each with its node."""
-    found = {}
+    """The windows the compositor maps: their nodes in its tree."""
+    found = []
 
     def walk(node):
         if node.get("pid") is not None and node.get("visible"):
-            found[node.get("name")] = node
+            found.append(node)
         for child in node.get("nodes", []) + node.get("floating_nodes", []):
             walk(child)
     walk(json.loads(sway("-t", "get_tree")))
     return found
 
 
+def titles():
+    return [node["name"] for node in views()]
+
+
 def view(title):
-    return wait_for(f"the compositor to map {title!r}", lambda: views().get(title), limit=10)
+    return wait_for(f"the compositor to map {title!r}",
+                    lambda: next((v for v in views() if v["name"] == title), None), limit=10)
 
 
 def focused_view():
-    return next((t for t, v in views().items() if v["focused"]), None)
+    return next((v["name"] for v in views() if v["focused"]), None)
 
 
 def wait_focused(title):
@@ -65,22 +70,6 @@ def wait_focused(title):
         seen[:] = [focused_view()]
         return seen[0] == title
     wait_for(lambda: f"{title!r} to have the focus, not {seen[0]!r}", has_focus, limit=5)
-
-
-class Keyboard:
-    """A virtual keyboard held for the whole walk, so that the program binds the seat's keyboard
-    once: a keyboard that comes and goes with each key can lose the key to the client still
-    binding it. The keys themselves are typed by wtype -k."""
-
-    def __init__(self):
-        self.process = subprocess.Popen(["wtype", "-"], stdin=subprocess.PIPE)
-
-    def close(self):
-        self.process.stdin.close()
-        self.process.wait()
-
-
-KEYBOARD = None
 
 
 def key(name):
@@ -114,7 +103,7 @@ def choose(window, list_name, text):
 def close(title):
     """Closes the window as its close box does: the compositor asks the program to close it."""
     sway(f"[con_id={view(title)['id']}]", "kill")
-    wait_for(f"{title!r} to close", lambda: title not in views(), limit=5)
+    wait_for(f"{title!r} to close", lambda: title not in titles(), limit=5)
 
 
 def start_sway():
@@ -136,9 +125,11 @@ def start_sway():
 
 
 def walk():
-    global KEYBOARD
     compositor = start_sway()
-    KEYBOARD = Keyboard()
+    # A virtual keyboard held for the whole walk (wtype reading what it types from a pipe that
+    # stays open): the program binds the seat's keyboard once, at its start. A keyboard that
+    # came and went with each key could lose the key to the program still binding it.
+    keyboard = subprocess.Popen(["wtype", "-"], stdin=subprocess.PIPE)
     log = open(os.path.join(RUNTIME, "fenwick.log"), "w")
     env = dict(os.environ, QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     process = subprocess.Popen([FENWICK, "--config-dir", CFG], env=env, stdout=log,
@@ -147,7 +138,7 @@ def walk():
         try:
             walk_windows(Program("Fenwick"))
         except WalkFailure:
-            print(f"   mapped: {list(views())}", file=sys.stderr, flush=True)
+            print(f"   mapped: {titles()}", file=sys.stderr, flush=True)
             raise
         step("Exit ends the program")
         status = process.wait(timeout=10)
@@ -156,7 +147,8 @@ def walk():
         if process.poll() is None:
             process.kill()
             process.wait()
-        KEYBOARD.close()
+        keyboard.stdin.close()
+        keyboard.wait()
         compositor.terminate()
         compositor.wait()
 
@@ -194,7 +186,7 @@ def walk_windows(program):
     wait_focused("Fenwick")
     press(main, "Firmware upgrade")
     wait_focused("Firmware Upgrade")
-    check(len([t for t in views() if t == "Firmware Upgrade"]) == 1,
+    check(titles().count("Firmware Upgrade") == 1,
           "a second upgrade window opened")
     close("Firmware Upgrade")
 

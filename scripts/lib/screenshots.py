@@ -5,6 +5,7 @@ on the screen (ImageMagick's import).
 Runs inside the lab (FENWICK_LAB_* variables), on DISPLAY, within a D-Bus session."""
 
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -81,8 +82,10 @@ def pictures(program):
     click(*close_box(window))
     program.gone("Trap information")
 
-    os.mkdir(os.path.join(OUT, "firmware"))
-    image = os.path.join(OUT, "firmware", "lab-switch-2.002.hex")
+    # Deep enough that the path's end, which the field shows, is the same on every run.
+    folder = os.path.join(OUT, "firmware", "lab-switch", "releases")
+    os.makedirs(folder)
+    image = os.path.join(folder, "lab-switch-2.002.hex")
     with open(image, "wb") as out:
         out.write(bytes(range(256)) * 400)
     # Lost packets slow the transfer enough to catch it midway.
@@ -103,8 +106,7 @@ def pictures(program):
         return 0.3 < value / maximum < 0.8 and not start.has_state(STATE_ENABLED)
     wait_for("the upgrade's bar midway", midway, limit=30)
     take("Firmware Upgrade", "upgrade")
-    os.remove(image)
-    os.rmdir(os.path.dirname(image))
+    shutil.rmtree(os.path.join(OUT, "firmware"))
 
 
 def main():

@@ -24,6 +24,10 @@ focus_on_window_activation focus
 """
 
 
+class SwayCannotRun(Exception):
+    """sway ended at its start: this machine cannot run it (its log says why)."""
+
+
 def step(text):
     print(f"-- {text}", flush=True)
 
@@ -114,8 +118,12 @@ def start_sway():
     log = open(os.path.join(RUNTIME, "sway.log"), "w")
     process = subprocess.Popen(["sway", "-c", os.path.join(RUNTIME, "sway.conf")], env=env,
                                stdout=log, stderr=subprocess.STDOUT)
-    socket = wait_for("sway's command socket",
-                      lambda: glob.glob(os.path.join(RUNTIME, "sway-ipc.*.sock")), limit=10)
+
+    def started():
+        if process.poll() is not None:
+            raise SwayCannotRun()
+        return glob.glob(os.path.join(RUNTIME, "sway-ipc.*.sock"))
+    socket = wait_for("sway's command socket", started, limit=10)
     os.environ["SWAYSOCK"] = socket[0]
     display = wait_for("sway's Wayland display",
                        lambda: [p for p in glob.glob(os.path.join(RUNTIME, "wayland-*"))
@@ -199,4 +207,6 @@ if __name__ == "__main__":
     except WalkFailure as failure:
         print(f"FAILED: {failure}", file=sys.stderr, flush=True)
         sys.exit(1)
+    except SwayCannotRun:
+        sys.exit(77)
     print("the Wayland walk passed", flush=True)

@@ -5,7 +5,7 @@
 # Wayland platform with a cfg folder for the lab.
 #   wayland_walk.sh FENWICK FENWICK_SWITCH FENWICK_DEFINE
 # Needs root; reports itself skipped (77) where the lab, sway or Qt's Wayland platform is
-# missing (fails where CI is set).
+# missing or sway cannot start (fails where CI is set).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -58,7 +58,9 @@ setpriv --reuid="$user" --regid="$user" --init-groups -- \
     FENWICK_LAB_SWITCHES="$FENWICK_LAB_SWITCHES" \
     dbus-run-session -- /usr/bin/python3 "$work/walk/wayland_walk.py" "$work/fenwick" \
     "$work/cfg" "$work/runtime" || status=$?
-if [ "$status" -ne 0 ]; then
+if [ "$status" -eq 77 ]; then
+    skip_or_fail "Wayland walk: sway cannot run here ($(tail -n 1 "$work/runtime/sway.log"))"
+elif [ "$status" -ne 0 ]; then
     for log in fenwick sway; do
         echo "$log said:" >&2
         sed 's/^/  /' "$work/runtime/$log.log" >&2 || true

@@ -31,8 +31,10 @@ ensure_packages() {
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev libx11-dev)
 # What the tests add: clang with its sanitizer and libFuzzer runtimes; clang-format (14, as
 # the format check expects); sudo and the X tools (xwininfo, xprop) for the test of the run
-# command as an ordinary user; python3, whose csv module reads back the exported lists.
-TEST_PACKAGES=(clang libclang-rt-14-dev clang-format sudo x11-utils python3)
+# command as an ordinary user; python3, whose csv module reads back the exported lists; for the
+# desktop walk on Wayland a headless compositor, a virtual keyboard and Qt's Wayland platform.
+TEST_PACKAGES=(clang libclang-rt-14-dev clang-format sudo x11-utils python3 sway wtype
+    qt6-wayland)
 # What building the Debian package and checking it add; debootstrap makes the fresh system the
 # package is installed on.
 PACKAGE_PACKAGES=(debhelper dpkg-dev lintian desktop-file-utils appstream man-db python3
@@ -42,3 +44,6 @@ PACKAGE_PACKAGES=(debhelper dpkg-dev lintian desktop-file-utils appstream man-db
 # real X input, D-Bus with the accessibility bus, and python3's D-Bus module that reads it.
 LAB_PACKAGES=(iproute2 xvfb xauth tftp-hpa openbox xdotool x11-utils dbus dbus-daemon
     at-spi2-core python3-dbus)
+# What the README's pictures add (scripts/screenshots): taking a window's picture, and making
+# the file small.
+PICTURE_PACKAGES=(imagemagick optipng)

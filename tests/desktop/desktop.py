@@ -148,8 +148,11 @@ class Node:
         states = self.proxy.GetState(dbus_interface=ACCESSIBLE)
         return bool(int(states[bit // 32]) >> (bit % 32) & 1)
 
-    def extents(self):
-        x, y, w, h = self.proxy.GetExtents(dbus.UInt32(0), dbus_interface=COMPONENT)
+    def extents(self, in_window=False):
+        """Where the object stands: on the screen, or `in_window`, from its window's corner (on
+        Wayland a window does not know where it stands on the screen)."""
+        coordinates = dbus.UInt32(1 if in_window else 0)
+        x, y, w, h = self.proxy.GetExtents(coordinates, dbus_interface=COMPONENT)
         return int(x), int(y), int(w), int(h)
 
     def centre(self):

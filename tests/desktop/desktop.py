@@ -21,6 +21,15 @@ STATE_FOCUSED = 12
 STATE_SHOWING = 25
 
 
+def step(text):
+    print(f"-- {text}", flush=True)
+
+
+def check(condition, text):
+    if not condition:
+        raise WalkFailure(text)
+
+
 class WalkFailure(Exception):
     pass
 

@@ -13,8 +13,8 @@ import sys
 import time
 
 from desktop import (STATE_ENABLED, STATE_FOCUSED, STATE_SHOWING, Program, WalkFailure,
-                     active_window, click, close_box, key, owner_of, stacking, type_text,
-                     wait_for, window_geometry, window_name)
+                     active_window, check, click, close_box, key, owner_of, stacking, step,
+                     type_text, wait_for, window_geometry, window_name)
 
 FENWICK, CFG, WORK = sys.argv[1:4]
 SWITCH_TOOL = os.environ["FENWICK_LAB_SWITCH_TOOL"]
@@ -23,15 +23,6 @@ SWITCHES = os.environ["FENWICK_LAB_SWITCHES"].split()
 FIRST = SWITCHES[0]
 REMOTE = "10.77.1.200"  # no switch there, so the Discovery List does not hold it
 PASSWORD = "admin"  # every generated switch's
-
-
-def step(text):
-    print(f"-- {text}", flush=True)
-
-
-def check(condition, text):
-    if not condition:
-        raise WalkFailure(text)
 
 
 def switch(*words):

@@ -12,7 +12,7 @@ import subprocess
 import sys
 import time
 
-from desktop import STATE_FOCUSED, Program, WalkFailure, run, wait_for
+from desktop import STATE_FOCUSED, Program, WalkFailure, check, run, step, wait_for
 
 FENWICK, CFG, RUNTIME = sys.argv[1:4]
 FIRST = os.environ["FENWICK_LAB_SWITCHES"].split()[0]
@@ -26,15 +26,6 @@ focus_on_window_activation focus
 
 class SwayCannotRun(Exception):
     """sway ended at its start: this machine cannot run it (its log says why)."""
-
-
-def step(text):
-    print(f"-- {text}", flush=True)
-
-
-def check(condition, text):
-    if not condition:
-        raise WalkFailure(text)
 
 
 def sway(*command):

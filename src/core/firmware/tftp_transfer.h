@@ -74,7 +74,9 @@ public:
     // Takes the image opened at "Start", opens the socket on kLocalPort, starts timer 2 and
     // sends the write request to UpgradeTargetIp. false after "Creat tftp socket error", "Bind
     // tftps socket error" (also while another program holds the port) or "Write request send
-    // error", and while a transfer already runs; nothing then runs.
+    // error", and while a transfer already runs; nothing then runs. A transfer that timer 2 took
+    // on while the "Write request send error" box was open (the device answered the resent
+    // request) goes on, and Start returns true.
     [[nodiscard]] bool StartTftpTransfer(FirmwareImage image);
     // The operator cancels or closes the window: socket closed, timers stopped, nothing more
     // sent, UpgradeBytesSent 0. Ignored during the pause after the final acknowledgement: the

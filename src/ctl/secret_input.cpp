@@ -1,5 +1,6 @@
 #include "secret_input.h"
 
+#include "core/support/file_descriptor.h"
 #include "ctl/ctl_texts.h"
 
 #include <QFile>
@@ -100,22 +101,6 @@ std::optional<QString> Ask(const QString& prompt) {
     return QString::fromLocal8Bit(line);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 QString SystemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -124,7 +109,7 @@ QString SystemError(int error) {
 // /dev/zero is no password), and never waited on longer than a while (a FIFO opened without
 // blocking waits for a writer only in poll).
 std::optional<QString> ReadFirstLine(const QString& path, QString& problem, QString& warning) {
-    const Descriptor file(
+    const FileDescriptor file(
         open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.Get() < 0) {
         problem = SystemError(errno);

@@ -3,6 +3,7 @@
 #include "codec/event_log_lines.h"
 #include "codec/text_forms.h"
 #include "core/monitor/monitor_texts.h"
+#include "core/support/file_descriptor.h"
 #include "core/support/folder_creation.h"
 
 #include <QFile>
@@ -15,25 +16,6 @@
 
 namespace fenwick {
 namespace {
-
-// Owns an open file descriptor; closing it also releases its flock.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-    ~FileDescriptor() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    bool IsOpen() const { return descriptor_ >= 0; }
-    int Get() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
 
 constexpr mode_t kNewFileMode = 0600; // the operator's own, whatever the umask allows
 

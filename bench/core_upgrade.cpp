@@ -160,7 +160,7 @@ public:
             }
         });
 
-        start.OnStart(password_, options_.image);
+        start.BeginUpgrade(password_, options_.image);
         if (start.Busy()) {
             result.Run(kDeviceLimitMilliseconds);
         }

@@ -114,7 +114,7 @@ UpgradeResult UpgradeDevice(CtlSession& session, int row, const QString& passwor
         }
     });
 
-    start.OnStart(password, std::move(image));
+    start.BeginUpgrade(password, std::move(image));
     if (!start.Busy()) {
         end(Failed(lastProblem)); // refused at "Start"; said
     }

@@ -69,11 +69,11 @@ void CFirmwareUpgradeDlg::OnInitDialog() {
 }
 
 void CFirmwareUpgradeDlg::OnStart() {
-    start_.OnStart(ui_->password->text(), ui_->firmwarePath->text());
+    start_.BeginUpgrade(ui_->password->text(), ui_->firmwarePath->text());
 }
 
 void CFirmwareUpgradeDlg::OnBrowse() {
-    ui_->firmwarePath->setText(start_.OnBrowse());
+    ui_->firmwarePath->setText(start_.ChooseImage());
 }
 
 void CFirmwareUpgradeDlg::OnCancel() {

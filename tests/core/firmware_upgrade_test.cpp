@@ -48,7 +48,7 @@ protected:
 
     void Start(const char* password = "admin") {
         sentBefore = network.sent.size();
-        core->Upgrade().OnStart(QString::fromLatin1(password), Image());
+        core->Upgrade().BeginUpgrade(QString::fromLatin1(password), Image());
     }
 
     // Agent n's answer to the trigger, with the current sequence.
@@ -201,7 +201,7 @@ TEST_F(FirmwareUpgradeTest, StartRefusesBadPasswordsAndImagesInTheUpgradeWindow)
         SCOPED_TRACE(c.box.toStdString());
         upgradePrompts.boxes.clear();
         sentBefore = network.sent.size();
-        core->Upgrade().OnStart(c.password, c.path);
+        core->Upgrade().BeginUpgrade(c.password, c.path);
         EXPECT_EQ(UpgradeWindowBoxes(), QStringList{c.box});
         EXPECT_EQ(upgradePrompts.boxes.back().caption, QStringLiteral("Error"));
         EXPECT_TRUE(Sent().empty());
@@ -213,7 +213,7 @@ TEST_F(FirmwareUpgradeTest, StartRefusesBadPasswordsAndImagesInTheUpgradeWindow)
     // One byte less than the refused size is an image.
     ASSERT_TRUE(QFile::resize(huge, qint64{0xFFFF} * 512 - 1));
     upgradePrompts.boxes.clear();
-    core->Upgrade().OnStart(QStringLiteral("admin"), huge);
+    core->Upgrade().BeginUpgrade(QStringLiteral("admin"), huge);
     EXPECT_TRUE(upgradePrompts.boxes.empty());
     EXPECT_TRUE(core->Upgrade().Waiting());
 }
@@ -353,7 +353,7 @@ TEST_F(FirmwareUpgradeTest, AnAcknowledgedTriggerStartsTheTransferAndASecondStar
     };
     Start();
     AcknowledgeTrigger();
-    core->Upgrade().OnStart(QStringLiteral("admin"), Image()); // during the wait
+    core->Upgrade().BeginUpgrade(QStringLiteral("admin"), Image()); // during the wait
     EXPECT_EQ(triggers(), 1);
     clock.Advance(2000);
     ASSERT_NE(network.BoundTo(kTftpPort), nullptr);
@@ -361,7 +361,7 @@ TEST_F(FirmwareUpgradeTest, AnAcknowledgedTriggerStartsTheTransferAndASecondStar
     EXPECT_EQ(writeRequests(), 1);
     EXPECT_EQ(network.sent.back().address, AgentReply::Numbered(kDevice).ip);
 
-    core->Upgrade().OnStart(QStringLiteral("admin"), Image()); // during the transfer
+    core->Upgrade().BeginUpgrade(QStringLiteral("admin"), Image()); // during the transfer
     EXPECT_EQ(triggers(), 1);
     EXPECT_EQ(writeRequests(), 1);
     EXPECT_TRUE(upgradePrompts.boxes.empty());
@@ -381,13 +381,13 @@ TEST_F(FirmwareUpgradeTest, StartWithAnOpenedImageSendsItOnlyWhileItIsUnchanged)
     file.write("y");
     file.close();
     sentBefore = network.sent.size();
-    core->Upgrade().OnStart(QStringLiteral("admin"), opened.Share());
+    core->Upgrade().BeginUpgrade(QStringLiteral("admin"), opened.Share());
     EXPECT_EQ(UpgradeWindowBoxes(), QStringList{QString(texts::kFirmwareFileResized)});
     EXPECT_EQ(network.sent.size(), sentBefore);
     EXPECT_FALSE(core->Upgrade().Busy());
 
     ASSERT_EQ(opened.Open(QFile::encodeName(Image(1000)).toStdString()), ImageOpening::Opened);
-    core->Upgrade().OnStart(QStringLiteral("admin"), opened.Share());
+    core->Upgrade().BeginUpgrade(QStringLiteral("admin"), opened.Share());
     AcknowledgeTrigger();
     clock.Advance(2000);
     ASSERT_EQ(core->Tftp().State(), TftpState::Requesting);
@@ -417,11 +417,11 @@ TEST_F(FirmwareUpgradeTest, ADeviceThatNeverAnswersTheWriteRequestIsNotFoundEigh
 
 TEST_F(FirmwareUpgradeTest, BrowseTakesTheChosenPathAndCancellingEmptiesIt) {
     upgradePrompts.fileNames = {QStringLiteral("/srv/images/es8-2.1.hex"), QString()};
-    EXPECT_EQ(core->Upgrade().OnBrowse(), QStringLiteral("/srv/images/es8-2.1.hex"));
+    EXPECT_EQ(core->Upgrade().ChooseImage(), QStringLiteral("/srv/images/es8-2.1.hex"));
     EXPECT_EQ(FieldText(state->Upgrade.FirmwarePath), "/srv/images/es8-2.1.hex");
     EXPECT_EQ(upgradePrompts.fileDialogs.back().filter, QStringLiteral("hex File (*.hex)"));
     EXPECT_EQ(upgradePrompts.fileDialogs.back().proposedName, QStringLiteral("*.hex"));
-    EXPECT_EQ(core->Upgrade().OnBrowse(), QString());
+    EXPECT_EQ(core->Upgrade().ChooseImage(), QString());
     EXPECT_EQ(FieldText(state->Upgrade.FirmwarePath), "");
 }
 

@@ -365,7 +365,7 @@ void FirmwareUpgradeDlgTest::aTransferEndingUnderTheFileDialogClosesTheWindowOnc
     // "Browse" is open, and under it an upgrade (started by other means) runs to its end.
     WhileTheNextModalIsOpen([&] {
         QVERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
-        rig.core->Upgrade().OnStart(QStringLiteral("admin"), rig.image);
+        rig.core->Upgrade().BeginUpgrade(QStringLiteral("admin"), rig.image);
         rig.AcknowledgeTrigger();
         rig.clock.Advance(2000);
         for (std::uint16_t block = 0; block <= 3; ++block) {

@@ -38,7 +38,7 @@ QString ImageOpeningProblem(ImageOpening opening) {
     return texts::kFirmwareFileNotFound;
 }
 
-void UpgradeStart::OnStart(const QString& password, const QString& firmwarePath) {
+void UpgradeStart::BeginUpgrade(const QString& password, const QString& firmwarePath) {
     if (Busy() || !CheckPassword(password)) {
         return;
     }
@@ -49,7 +49,7 @@ void UpgradeStart::OnStart(const QString& password, const QString& firmwarePath)
     SendTriggerAndWait(password, std::move(image));
 }
 
-void UpgradeStart::OnStart(const QString& password, FirmwareImage image) {
+void UpgradeStart::BeginUpgrade(const QString& password, FirmwareImage image) {
     if (Busy() || !CheckPassword(password)) {
         return;
     }
@@ -112,7 +112,7 @@ bool UpgradeStart::Busy() const {
     return waiting_ || transfer_.State() != TftpState::Idle;
 }
 
-QString UpgradeStart::OnBrowse() {
+QString UpgradeStart::ChooseImage() {
     if (Busy()) {
         return PathInUse();
     }

@@ -35,17 +35,19 @@ public:
                  Timers& timers, TftpTransfer& transfer, QObject* parent = nullptr);
     ~UpgradeStart() override;
 
-    // "Start" with the Password and Firmware Path fields' texts. Does nothing while the wait
-    // runs or a transfer is under way: there is one transfer port and one set of upgrade values.
-    // The image is opened here, and that open file is what the transfer sends.
-    void OnStart(const QString& password, const QString& firmwarePath);
+    // Begins the upgrade of the target device with `password` and the image at `firmwarePath`
+    // (the window's "Start"). Does nothing while the wait runs or a transfer is under way: there
+    // is one transfer port and one set of upgrade values. The image is opened here, and that
+    // open file is what the transfer sends.
+    void BeginUpgrade(const QString& password, const QString& firmwarePath);
     // The same with an image opened already (one file for every device of a rollout), refused
     // when it has changed since it was opened.
-    void OnStart(const QString& password, FirmwareImage image);
-    // "Browse": asks for an image; the chosen path, or the empty text when the operator
-    // cancels, becomes FirmwarePath and is returned for the Firmware Path field. While the wait
+    void BeginUpgrade(const QString& password, FirmwareImage image);
+    // Asks the operator for an image (the window's "Browse"); the chosen path, or the empty text
+    // when the operator cancels, becomes FirmwarePath and is returned for the Firmware Path
+    // field. While the wait
     // or a transfer runs it asks nothing and returns the path in use.
-    QString OnBrowse();
+    QString ChooseImage();
 
     // FirmwarePath as the Firmware Path field shows it.
     QString PathInUse() const;

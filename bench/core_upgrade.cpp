@@ -1,17 +1,17 @@
-// Upgrades through the core alone, the baseline of bench/ctl-upgrade: the same steps as
-// `fenwickctl upgrade` (one discovery and its wait, then for each device in turn the Discovery
-// List row selected, "Firmware upgrade", "Start" with the password and the image, and the wait
-// for the confirmation's box) on the same real sockets and timers, without the command line,
-// its output or its session around them. Prints one line per device, "IP ok|failed SECONDS",
+// Upgrades through the core alone, the baseline of bench/ctl-upgrade: the same upgrade operation
+// as `fenwickctl upgrade` (one discovery and its wait, then for each device in turn the upgrade
+// of its Discovery List entry with the password and the image opened once, and the wait for its
+// result) on the same real sockets and timers, without the command line, its output or its
+// session around them. Prints one line per device, "IP ok|failed SECONDS",
 // timed as fenwickctl times its devices; exits 1 when a device failed.
 //
 // Runs inside the lab's manager namespace (it opens real sockets): see bench/README.md.
 //   FENWICK_PASSWORD=... core_upgrade --cfg DIR --image PATH [--wait SECONDS] IP...
 #include "core/app/manager_core.h"
-#include "core/firmware/firmware_texts.h"
-#include "core/firmware/tftp_transfer.h"
+#include "core/firmware/firmware_image.h"
 #include "core/firmware/upgrade_start.h"
 #include "core/lists/device_columns.h"
+#include "core/support/latin1.h"
 #include "platform/desktop_launcher.h"
 #include "platform/system_ports.h"
 #include "printed_prompts.h"
@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
@@ -30,6 +31,7 @@ namespace {
 using namespace fenwick;
 
 constexpr int kIpColumn = ColumnOf(kDiscoveryFields, DeviceField::Ip);
+constexpr int kMacColumn = ColumnOf(kDiscoveryFields, DeviceField::Mac);
 // Far beyond an upgrade's 21 s or so: a device that never tells its result fails.
 constexpr int kDeviceLimitMilliseconds = 180000;
 
@@ -109,8 +111,8 @@ public:
         return true;
     }
 
-    // One device, from finding its row to the confirmation's box; true when it told success.
-    bool Upgrade(const QString& ip) {
+    // One device, from finding its row to the upgrade operation's result; true when it succeeded.
+    bool Upgrade(const QString& ip, const FirmwareImage& image) {
         std::optional<int> row = core_.DiscoveryList().FindRow(kIpColumn, ip);
         if (!row && Discover()) { // not in the list the last confirmation left
             row = core_.DiscoveryList().FindRow(kIpColumn, ip);
@@ -119,53 +121,21 @@ public:
             std::fprintf(stderr, "%s did not answer the discovery\n", qPrintable(ip));
             return false;
         }
-        core_.MonitorSelection().DeselectAll();
-        core_.DiscoverySelection().DeselectAll();
-        core_.DiscoverySelection().SelectRow(*row);
-        if (!core_.ChooseForUpgrade()) {
-            return false;
-        }
-
-        Wait result;
-        bool ok = false;
-        prompts_.shown = [&](const QString& text, const QString& caption) {
-            if (caption != texts::kCaptionUpgradeResult) {
-                return;
-            }
-            ok = text == texts::kUpgradeSuccessful;
-            if (ok || text == texts::kUpgradeFail) {
-                result.Stop();
-            }
-        };
-        UpgradeStart& start = core_.Upgrade();
-        TftpTransfer& transfer = start.Transfer();
-        QObject watcher; // the connections below end with this device
-        QObject::connect(&start, &UpgradeStart::upgradeStateChanged, &watcher,
-                         [&](const QString& text) {
-                             if (text == texts::kTriggerFail) {
-                                 std::fprintf(stderr, "%s\n", qPrintable(text));
-                                 result.Stop();
-                             }
+        const DeviceKey device{false, core_.DiscoveryList().Text(*row, kMacColumn).toStdString()};
+        Wait wait;
+        std::optional<OperationResult> result;
+        QObject watcher; // the connection ends with this device
+        QObject::connect(&core_.Upgrade(), &UpgradeStart::upgradeFinished, &watcher,
+                         [&](const QString&, const OperationResult& finished) {
+                             result = finished;
+                             wait.Stop();
                          });
-        QObject::connect(
-            &transfer, &TftpTransfer::upgradeStateChanged, &watcher, [&](const QString& text) {
-                if (text.startsWith(texts::kUpgradeFail) || text == texts::kDeviceNotFound) {
-                    std::fprintf(stderr, "%s\n", qPrintable(text));
-                    result.Stop();
-                }
-            });
-        QObject::connect(&transfer, &TftpTransfer::transferEnded, &watcher, [&](bool completed) {
-            if (!completed) {
-                result.Stop(); // the device's error packet: told in a box
-            }
-        });
-
-        start.BeginUpgrade(password_, options_.image);
-        if (start.Busy()) {
-            result.Run(kDeviceLimitMilliseconds);
+        if (UpgradeBegin ended = core_.UpgradeDevice(device, password_, image.Share())) {
+            result = std::move(*ended);
+        } else {
+            wait.Run(kDeviceLimitMilliseconds);
         }
-        prompts_.shown = nullptr;
-        return ok;
+        return result && result->Succeeded();
     }
 
 private:
@@ -189,6 +159,12 @@ int main(int argc, char* argv[]) {
                              "[--wait SECONDS] IP...\n");
         return 2;
     }
+    // Opened once for every device, as fenwickctl opens it.
+    FirmwareImage image;
+    if (image.Open(TextView(QFile::encodeName(options->image))) != ImageOpening::Opened) {
+        std::fprintf(stderr, "%s cannot be sent\n", qPrintable(options->image));
+        return 1;
+    }
     CoreUpgrades upgrades(*options, password);
     if (!upgrades.Start() || !upgrades.Discover()) {
         return 1;
@@ -197,7 +173,7 @@ int main(int argc, char* argv[]) {
     for (const QString& ip : options->devices) {
         QElapsedTimer clock;
         clock.start();
-        const bool ok = upgrades.Upgrade(ip);
+        const bool ok = upgrades.Upgrade(ip, image);
         std::printf("%s %s %.3f\n", qPrintable(ip), ok ? "ok" : "failed",
                     static_cast<double>(clock.elapsed()) / 1000.0);
         std::fflush(stdout);

@@ -14,6 +14,7 @@ ReplyVerdict CheckReplyHeader(std::span<const std::uint8_t> datagram, std::uint3
     const PacketHeader header = DecodeHeader(datagram);
     ReplyVerdict verdict;
     verdict.errorCode = header.Status & 0x0F;
+    verdict.command = header.CommandCode;
     if (datagram.size() > kHeaderLength) {
         verdict.body = datagram.subspan(kHeaderLength);
     }
@@ -79,6 +80,15 @@ std::string_view ReplyErrorMessage(int errorCode) {
     default:
         return texts::kDeviceUnknownError;
     }
+}
+
+std::string_view ReplyErrorReason(int errorCode) {
+    constexpr std::string_view kSaidBy = "Device return : ";
+    std::string_view message = ReplyErrorMessage(errorCode);
+    if (message.starts_with(kSaidBy)) {
+        message.remove_prefix(kSaidBy.size());
+    }
+    return message;
 }
 
 } // namespace fenwick

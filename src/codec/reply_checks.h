@@ -39,6 +39,7 @@ inline constexpr int kReasonVersionMismatch = 101;
 struct ReplyVerdict {
     ReplyRoute route = ReplyRoute::Drop;
     int errorCode = 0;                  // low 4 bits of Status
+    int command = 0;                    // the header's command code
     std::span<const std::uint8_t> body; // the bytes after the header, possibly none
 };
 
@@ -51,5 +52,7 @@ ReplyVerdict CheckReplyHeader(std::span<const std::uint8_t> datagram, std::uint3
 
 // The text shown for a reply's error code 1 to 15 (codec/reply_texts.h).
 std::string_view ReplyErrorMessage(int errorCode);
+// The error itself, as a program reports it: the text above without "Device return : ".
+std::string_view ReplyErrorReason(int errorCode);
 
 } // namespace fenwick

@@ -1,10 +1,11 @@
 #include "command_steps.h"
 
-#include "core/protocol/protocol_texts.h"
+#include "core/protocol/set_replies.h"
 #include "ctl/ctl_output.h"
 #include "ctl/ctl_session.h"
 #include "ctl/ctl_texts.h"
 #include "ctl/exit_codes.h"
+#include "ctl/result_sentences.h"
 #include "ctl/secret_input.h"
 
 namespace fenwick::ctl {
@@ -43,17 +44,6 @@ FoundDevice StartAndFindDevice(CtlSession& session, const DeviceArgument& device
     return {row, kExitDone};
 }
 
-bool ChooseForSetting(CtlSession& session, int row, const QString& typed, Setting setting) {
-    session.SelectDiscovered(row);
-    const std::size_t boxes = session.Prompts().Boxes().size();
-    const bool chosen = setting == Setting::Password ? session.Core().ChooseForPasswordChange()
-                                                     : session.Core().ChooseForConfiguration();
-    if (!chosen && session.Prompts().Boxes().size() == boxes) {
-        Say(QString(texts::kInterfaceZero).arg(typed));
-    }
-    return chosen;
-}
-
 std::optional<QString> CurrentPassword(const CtlCommandLine& line, const QString& devices) {
     const Secret password = ReadSecret({line.passwordFile, "FENWICK_PASSWORD",
                                         QString(texts::kPasswordPrompt).arg(devices), false},
@@ -67,30 +57,31 @@ std::optional<QString> CurrentPassword(const CtlCommandLine& line, const QString
     return password.value;
 }
 
-int SetResult(CtlSession& session, SetOutcome outcome) {
-    switch (outcome) {
-    case SetOutcome::CheckFailed:
-        return kExitUsage;
-    case SetOutcome::SendFailed:
+int SetResult(CtlSession& session, const SetStart& start, const QString& typed) {
+    std::optional<OperationResult> result = start;
+    if (!result) {
+        // The request went out: the core ends it with the device's answer or its silence.
+        QObject watcher;
+        QObject::connect(&session.Core().SetResults(), &SetReplies::setFinished, &watcher,
+                         [&session, &result](const QString&, const OperationResult& finished) {
+                             if (!result) {
+                                 result = finished;
+                                 session.Finish();
+                             }
+                         });
+        session.RunUntilFinished(-1);
+    }
+    if (!result) {
+        Say(QString(texts::kSetNotSent).arg(typed));
         return kExitDeviceFailed;
-    case SetOutcome::Sent:
-        break;
     }
-    int result = kExitDeviceFailed;
-    session.LookAtBoxes([&session, &result](const ScriptPrompts::Box& box) {
-        if (box.text == fenwick::texts::kSetSuccessful) {
-            result = kExitDone;
-            session.Finish();
-        } else if (box.icon == UserPrompts::Icon::Error) {
-            session.Finish(); // the device's error text has been said
-        }
-    });
-    const bool answered = session.RunUntilFinished(kSetAnswerMilliseconds);
-    session.LookAtBoxes({});
-    if (!answered) {
-        Say(QString(texts::kNoSetReply).arg(kSetAnswerMilliseconds / 1000));
-    }
-    return result;
+    Say(SetSentence(*result, typed, SetReplies::kReplyWaitMilliseconds / 1000));
+    return ExitCodeOf(*result);
+}
+
+int Refuse(const OperationResult& result, const QString& typed) {
+    Say(SetSentence(result, typed, 0));
+    return ExitCodeOf(result);
 }
 
 } // namespace fenwick::ctl

@@ -1,5 +1,5 @@
-// Steps the commands share: the device a DEVICE names, found by one discovery and chosen as the
-// operator's click would; and the wait for a device's answer to a set request.
+// Steps the commands share: the device a DEVICE names, found by one discovery; and the wait for
+// a device's answer to a set request.
 #pragma once
 
 #include "core/config/set_request.h"
@@ -36,17 +36,12 @@ FoundDevice StartAndFindDevice(CtlSession& session, const DeviceArgument& device
 // nothing after saying why there is none. `devices` names them in the terminal's question.
 std::optional<QString> CurrentPassword(const CtlCommandLine& line, const QString& devices);
 
-// Chooses the device of `row` for a configuration or password command, as the operator's
-// click and button would; false after saying why it cannot take one.
-enum class Setting { Configuration, Password };
-bool ChooseForSetting(CtlSession& session, int row, const QString& typed, Setting setting);
+// What became of a set request: at once when it ended before anything went out (kExitUsage
+// for a value that fails its check), otherwise once the device answers or the core's wait for
+// it ends; each result is said in fenwickctl's words.
+int SetResult(CtlSession& session, const SetStart& start, const QString& typed);
 
-// What became of a set request: kExitUsage after a failed check (nothing sent), and once it
-// went out, kExitDone when the device confirms it within the wait, kExitDeviceFailed on its
-// error reply (whose text has been said), on silence, or when it could not be sent.
-int SetResult(CtlSession& session, SetOutcome outcome);
-
-// How long a device is given to answer a set request.
-inline constexpr int kSetAnswerMilliseconds = 5000;
+// A device that cannot take the command (`result` of its choice): said; the exit status.
+int Refuse(const OperationResult& result, const QString& typed);
 
 } // namespace fenwick::ctl

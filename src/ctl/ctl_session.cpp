@@ -4,11 +4,15 @@
 #include "codec/device_tables.h"
 #include "codec/text_forms.h"
 #include "core/lists/device_columns.h"
+#include "core/protocol/definition_loader.h"
+#include "core/support/folder_trust.h"
 #include "ctl/ctl_output.h"
 #include "ctl/ctl_texts.h"
 #include "ctl/exit_codes.h"
+#include "ctl/script_prompts.h"
+#include "platform/system_ports.h"
 
-#include <QTimer>
+#include <QFileInfo>
 #include <utility>
 
 namespace fenwick::ctl {
@@ -20,29 +24,63 @@ const QString kProgramName = QStringLiteral("fenwickctl");
 constexpr int kDiscoveryMacColumn = ColumnOf(kDiscoveryFields, DeviceField::Mac);
 constexpr int kDiscoveryIpColumn = ColumnOf(kDiscoveryFields, DeviceField::Ip);
 
+// A command has no desktop: nothing is opened in an editor or a browser.
+class NoLauncher final : public Launcher {
+public:
+    bool OpenInTextEditor(const QString&) override { return false; }
+    void OpenInBrowser(const QString&, std::function<void()> failed) override { failed(); }
+};
+
 } // namespace
 
+struct CtlSession::RealPlatform {
+    SystemPorts system;
+    ScriptPrompts prompts;
+    NoLauncher launcher;
+    QtSessionLoop loop;
+
+    CorePorts Ports() { return system.With(prompts, prompts, launcher); }
+};
+
 CtlSession::CtlSession(const ConfigFolders& folders)
-    : state_(std::make_unique<ProgramState>()),
-      core_(*state_, system_.With(prompts_, prompts_, launcher_), folders, kProgramName) {
-    prompts_.SetShownHandler([this](const ScriptPrompts::Box& box) {
-        Say(box.text);
-        if (look_) {
-            look_(box);
-        }
-    });
-}
+    : CtlSession(std::make_unique<RealPlatform>(), folders) {}
+
+CtlSession::CtlSession(std::unique_ptr<RealPlatform> platform, const ConfigFolders& folders)
+    : platform_(std::move(platform)), state_(std::make_unique<ProgramState>()), folders_(folders),
+      loop_(platform_->loop), core_(*state_, platform_->Ports(), folders, kProgramName) {}
+
+CtlSession::CtlSession(CorePorts ports, SessionLoop& loop, const ConfigFolders& folders)
+    : state_(std::make_unique<ProgramState>()), folders_(folders), loop_(loop),
+      core_(*state_, ports, folders, kProgramName) {}
 
 CtlSession::~CtlSession() {
     core_.Shutdown();
 }
 
 int CtlSession::Start(ManagerCore::MonitorListUse use) {
+    switch (JudgeFolder(folders_.folder)) {
+    case FolderTrust::Own:
+        break;
+    case FolderTrust::OwnedByOther:
+        Say(QString(texts::kFolderOwnedByOther).arg(folders_.folder));
+        break;
+    case FolderTrust::WritableByOthers:
+        Say(QString(texts::kFolderWritableByOthers).arg(folders_.folder));
+        break;
+    }
     switch (core_.StartForCommands(use)) {
     case ManagerCore::CommandStart::Ready:
         return kExitDone;
-    case ManagerCore::CommandStart::NoDefinition:
+    case ManagerCore::CommandStart::NoDefinition: {
+        const DefinitionLocation definition = FindDefinitionFile(folders_);
+        if (QFileInfo::exists(definition.path)) {
+            Say(QString(texts::kDefinitionUnusable).arg(definition.path));
+        } else {
+            Say(QString(texts::kNoDefinition)
+                    .arg(definition.foldersLookedIn.join(QLatin1String(" or "))));
+        }
         return kExitEnvironment;
+    }
     case ManagerCore::CommandStart::SocketsUnusable:
         Say(QString(texts::kPortsInUse)
                 .arg(state_->Protocol.BasePort)
@@ -52,12 +90,8 @@ int CtlSession::Start(ManagerCore::MonitorListUse use) {
     return kExitEnvironment;
 }
 
-void CtlSession::LookAtBoxes(std::function<void(const ScriptPrompts::Box&)> look) {
-    look_ = std::move(look);
-}
-
 int CtlSession::Discover(int milliseconds) {
-    if (!core_.Discovery()) {
+    if (!core_.Discover().Succeeded()) {
         Say(texts::kNoInterface);
         return kExitEnvironment;
     }
@@ -76,42 +110,27 @@ std::optional<int> CtlSession::FindDiscovered(const DeviceArgument& device) {
 
 const DeviceRecord* CtlSession::DiscoveredRecord(int row) {
     const ListViewModel& list = core_.DiscoveryList();
-    const std::string mac = list.Text(row, kDiscoveryMacColumn).toLatin1().toStdString();
+    const std::string mac = DiscoveredKey(row).macText;
     const std::optional<int> slot =
         FindDiscoveryByMac(state_->DiscoveryTable, list.RowCount(), mac);
     return slot ? &state_->DiscoveryTable[static_cast<std::size_t>(*slot)] : nullptr;
 }
 
-void CtlSession::SelectDiscovered(int row) {
-    core_.MonitorSelection().DeselectAll();
-    core_.DiscoverySelection().DeselectAll();
-    core_.DiscoverySelection().SelectRow(row);
+DeviceKey CtlSession::DiscoveredKey(int row) {
+    return {false, core_.DiscoveryList().Text(row, kDiscoveryMacColumn).toLatin1().toStdString()};
 }
 
 bool CtlSession::RunUntilFinished(int milliseconds) {
     if (std::exchange(finished_, false)) {
         return true; // finished while the command was still setting out
     }
-    QEventLoop loop;
-    running_ = &loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    // A coarse timer may end up to 5 % early: a discovery's wait is the operator's figure.
-    limit.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (milliseconds >= 0) {
-        limit.start(milliseconds);
-    }
-    loop.exec();
-    running_ = nullptr;
+    loop_.Run(milliseconds);
     return std::exchange(finished_, false);
 }
 
 void CtlSession::Finish() {
     finished_ = true;
-    if (running_ != nullptr) {
-        running_->quit();
-    }
+    loop_.Quit();
 }
 
 } // namespace fenwick::ctl

@@ -1,33 +1,28 @@
-// The core over the real platform for one command from a script: no window, no display. The
-// boxes the core shows become lines on standard error as they come, and a command runs the
-// event loop until its result is in.
+// The core for one command from a script: no window, no display. A command calls the core's
+// operations and waits in the session for what comes by signal; the core's boxes are answered
+// without a word (a question with the choice that changes nothing), since everything a command
+// reports is its own sentence for a result.
 #pragma once
 
 #include "core/app/manager_core.h"
 #include "core/ports/config_folders.h"
+#include "core/ports/core_ports.h"
 #include "core/state/program_state.h"
 #include "ctl/device_argument.h"
-#include "ctl/script_prompts.h"
-#include "platform/system_ports.h"
+#include "ctl/session_loop.h"
 
-#include <QEventLoop>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
 namespace fenwick::ctl {
 
-// A command has no desktop: nothing is opened in an editor or a browser.
-class NoLauncher final : public Launcher {
-public:
-    bool OpenInTextEditor(const QString&) override { return false; }
-    void OpenInBrowser(const QString&, std::function<void()> failed) override { failed(); }
-};
-
 class CtlSession {
 public:
+    // Over the machine's real sockets, timers and addresses.
     explicit CtlSession(const ConfigFolders& folders);
+    // Over the ports and loop given (the tests' doubles and manual clock).
+    CtlSession(CorePorts ports, SessionLoop& loop, const ConfigFolders& folders);
     ~CtlSession();
     CtlSession(const CtlSession&) = delete;
     CtlSession& operator=(const CtlSession&) = delete;
@@ -37,21 +32,15 @@ public:
     int Start(ManagerCore::MonitorListUse use = ManagerCore::MonitorListUse::Leave);
 
     ManagerCore& Core() { return core_; }
-    ScriptPrompts& Prompts() { return prompts_; }
-
-    // Every box is written to standard error as it is shown; `look` also sees each one (a
-    // command ends on the one that tells its result). Empty: only written.
-    void LookAtBoxes(std::function<void(const ScriptPrompts::Box&)> look);
 
     // One discovery and the answers of `milliseconds`: kExitDone, or kExitEnvironment when it
     // could not be sent.
     int Discover(int milliseconds);
     // The Discovery List row of the device `device` names, from the last discovery.
     std::optional<int> FindDiscovered(const DeviceArgument& device);
-    // The record behind a Discovery List row.
+    // The record behind a Discovery List row, and the key the core's operations know it by.
     const DeviceRecord* DiscoveredRecord(int row);
-    // Makes `row` the one selected device, as the operator's click would.
-    void SelectDiscovered(int row);
+    DeviceKey DiscoveredKey(int row);
 
     // Runs the event loop until Finish() or for `milliseconds` (negative: no limit); true when
     // Finish() ended it, or was called since the last run (a result that came at once).
@@ -59,13 +48,14 @@ public:
     void Finish();
 
 private:
-    std::unique_ptr<ProgramState> state_; // large tables: on the heap
-    SystemPorts system_;
-    NoLauncher launcher_;
-    ScriptPrompts prompts_;
+    struct RealPlatform;
+    CtlSession(std::unique_ptr<RealPlatform> platform, const ConfigFolders& folders);
+
+    std::unique_ptr<RealPlatform> platform_; // only over the real machine
+    std::unique_ptr<ProgramState> state_;    // large tables: on the heap
+    ConfigFolders folders_;
+    SessionLoop& loop_;
     ManagerCore core_;
-    std::function<void(const ScriptPrompts::Box&)> look_;
-    QEventLoop* running_ = nullptr; // the loop RunUntilFinished runs, while it runs
     bool finished_ = false;
 };
 

@@ -1,5 +1,5 @@
-// What fenwickctl says on standard error besides the core's own boxes, and the names it
-// gives results.
+// What fenwickctl says on standard error, in its own words for the core's results (never a
+// window's box text), and the names it gives results.
 #pragma once
 
 #include <QLatin1String>
@@ -10,16 +10,73 @@ namespace fenwick::ctl::texts {
 inline constexpr QLatin1String kPortsInUse(
     "the UDP ports %1 and %2 cannot be used; fenwick may be running (close it and try again)");
 inline constexpr QLatin1String
-    kNoInterface("the discovery could not be sent: no usable network interface");
+    kNoInterface("no network interface can broadcast: the discovery could not be sent");
+// %1 the folders looked in.
+inline constexpr QLatin1String
+    kNoDefinition("no define.ecf in %1: write one with fenwick-define KEY PORT FILE");
+// %1 the file.
+inline constexpr QLatin1String kDefinitionUnusable(
+    "%1 cannot be used: it is not a definition file as fenwick-define writes one");
+// %1 the configuration folder.
+inline constexpr QLatin1String kFolderOwnedByOther(
+    "warning: the configuration folder %1 belongs to another user, who could change what "
+    "fenwickctl reads there");
+inline constexpr QLatin1String kFolderWritableByOthers(
+    "warning: other users may write in the configuration folder %1 and change what fenwickctl "
+    "reads there: chmod go-w %1");
 // %1 the DEVICE as typed.
 inline constexpr QLatin1String
     kNotADevice("%1 is neither a MAC address (12 hexadecimal digits) nor a dotted IPv4 address");
 inline constexpr QLatin1String kDidNotAnswer("%1 did not answer the discovery");
 inline constexpr QLatin1String kNotAnAddress("%1 %2 is not a dotted IPv4 address");
-// The window refuses such a device without a word; a script is told.
+// Why a device cannot take a command; %1 the DEVICE as typed. The window refuses a device of
+// interface version 0 without a word; a script is told.
 inline constexpr QLatin1String
     kInterfaceZero("%1 cannot be configured: its agent's interface version is 0");
-inline constexpr QLatin1String kNoSetReply("no answer to the set request within %1 seconds");
+inline constexpr QLatin1String
+    kDeviceGone("%1 is no longer in the list of found devices; nothing was sent");
+inline constexpr QLatin1String
+    kProtocolNotSupported("%1 speaks another protocol version; nothing was sent");
+inline constexpr QLatin1String
+    kInterfaceNotSupported("%1 has an agent interface version above 1; nothing was sent");
+inline constexpr QLatin1String
+    kLoaderMode("%1 is in loader mode: it takes only a firmware upgrade");
+inline constexpr QLatin1String
+    kDuplicateIp("another found device answers at the address of %1; nothing was sent");
+inline constexpr QLatin1String kNotInSubnet(
+    "%1 is in none of this machine's subnets, where TFTP would not reach it; nothing was sent");
+inline constexpr QLatin1String
+    kUpgradeUnderWay("another upgrade is under way or being confirmed; %1 was not upgraded");
+// Values that fail their checks; nothing is sent.
+inline constexpr QLatin1String
+    kNotLatin1("a name, location or password holds characters beyond Latin-1, which the device "
+               "cannot store");
+inline constexpr QLatin1String kNameTooLong("--name is longer than 20 characters");
+inline constexpr QLatin1String kLocationTooLong("--location is longer than 20 characters");
+inline constexpr QLatin1String kPasswordLength("a password is 1 to 20 characters long");
+inline constexpr QLatin1String kPasswordsDiffer("the new password and its confirmation differ");
+inline constexpr QLatin1String kZeroAddress("--ip 0.0.0.0 is not a device's address");
+// %1 the DEVICE as typed.
+inline constexpr QLatin1String
+    kAddressInUse("another listed device already has the address asked for %1");
+inline constexpr QLatin1String
+    kMaskLeavesNoHost("the subnet mask leaves no host part for the device's address");
+inline constexpr QLatin1String kGatewayElsewhere("the gateway is not in the device's subnet");
+// %1 the limit in bytes.
+inline constexpr QLatin1String kPathTooLong("the image's path is longer than %1 bytes");
+inline constexpr QLatin1String kImageUnusableNow("the image cannot be sent");
+inline constexpr QLatin1String
+    kImageResized("the image changed size since it was opened; nothing more of it is sent");
+inline constexpr QLatin1String
+    kImageModified("the image was rewritten since it was opened; nothing more of it is sent");
+inline constexpr QLatin1String kImageUnreadable("the image could not be read");
+// What became of a set request; %1 the DEVICE as typed.
+inline constexpr QLatin1String kSetDone("%1 took the setting");
+// %2 the device's own error text.
+inline constexpr QLatin1String kDeviceRefused("%1 refused: %2");
+// %2 the seconds waited.
+inline constexpr QLatin1String kNoSetReply("%1 did not answer the set request within %2 seconds");
+inline constexpr QLatin1String kSetNotSent("the set request to %1 could not be sent");
 inline constexpr QLatin1String kEmptyMonitorList(
     "the monitor list is empty: traps are taken only from the devices of the monitor list");
 inline constexpr QLatin1String kWatching("receiving traps from %1 devices; Ctrl+C ends");
@@ -39,15 +96,35 @@ inline constexpr QLatin1String kNoNewPassword(
 inline constexpr QLatin1String kPasswordPrompt("Password for %1: ");
 inline constexpr QLatin1String kNewPasswordPrompt("New password for %1: ");
 inline constexpr QLatin1String kNewPasswordAgainPrompt("New password again: ");
-// %1 the image's path, %2 the firmware file's own text of why.
+// %1 the image's path, %2 one of the reasons below.
 inline constexpr QLatin1String kImageUnusable("the image %1 cannot be sent: %2");
+inline constexpr QLatin1String kImageNotFound("it cannot be opened");
+inline constexpr QLatin1String kImageNotRegular("it is not a regular file");
+inline constexpr QLatin1String kImageEmpty("it is empty");
+// %1 the largest size in bytes.
+inline constexpr QLatin1String kImageTooLarge("it is larger than %1 bytes");
 // %1 the DEVICE as typed first.
 inline constexpr QLatin1String
     kDuplicateDevice("the same device as %1, which is not upgraded twice");
+// %1 the DEVICE as typed, %2 why.
+inline constexpr QLatin1String kDeviceFailed("%1: %2");
 inline constexpr QLatin1String kStoppedAfterFailure("stopped after the first failure");
 inline constexpr QLatin1String kInterrupted("interrupted");
 inline constexpr QLatin1String kUpgradeTriggerFailed("the device did not acknowledge the trigger");
+// %1 the device's own error text.
+inline constexpr QLatin1String kTriggerRefused("the device refused the trigger: %1");
+inline constexpr QLatin1String kTransferRefused("the device ended the transfer: %1");
+// %1 and %2 bytes sent and the image's size.
+inline constexpr QLatin1String
+    kTransferUnanswered("the device stopped answering the transfer (%1 of %2 bytes sent)");
+inline constexpr QLatin1String
+    kTransferNotStarted("the device did not answer the transfer's write request");
+// %1 the TFTP port.
+inline constexpr QLatin1String kTransferNotRun(
+    "the transfer could not be run on this machine (UDP port %1 in use, or no socket)");
 inline constexpr QLatin1String kUpgradeNotConfirmed("the device did not come back");
+inline constexpr QLatin1String
+    kConfirmationNotSent("the discovery that confirms the upgrade could not be sent");
 inline constexpr QLatin1String kUpgradeEndedShort("the upgrade ended before its confirmation");
 
 // The results of an upgrade, as the summary and its JSON name them.

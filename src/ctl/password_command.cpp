@@ -37,12 +37,11 @@ int RunPassword(CtlSession& session, const CtlCommandLine& line) {
     if (!found.row) {
         return found.exitCode;
     }
-    if (!ChooseForSetting(session, *found.row, typed, Setting::Password)) {
-        return kExitDeviceFailed;
-    }
-    PasswordChange& change = session.Core().Password();
-    return SetResult(session, change.ChangePassword(change.ChosenMacText(), *original, *fresh.value,
-                                                    fresh.confirmation));
+    const DeviceKey device = session.DiscoveredKey(*found.row);
+    return SetResult(
+        session,
+        session.Core().Password().Change(device, *original, *fresh.value, fresh.confirmation),
+        typed);
 }
 
 } // namespace fenwick::ctl

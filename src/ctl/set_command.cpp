@@ -53,8 +53,11 @@ int RunSet(CtlSession& session, const CtlCommandLine& line) {
     if (!found.row) {
         return found.exitCode;
     }
-    if (!ChooseForSetting(session, *found.row, line.devices.front(), Setting::Configuration)) {
-        return kExitDeviceFailed;
+    const QString& typed = line.devices.front();
+    const DeviceKey device = session.DiscoveredKey(*found.row);
+    if (const OperationResult chosen = session.Core().ChooseForConfiguration(device);
+        !chosen.Succeeded()) {
+        return Refuse(chosen, typed);
     }
     ConfigurationSet& configuration = session.Core().Configuration();
     ConfigurationInput input = configuration.Values();
@@ -68,7 +71,7 @@ int RunSet(CtlSession& session, const CtlCommandLine& line) {
         input.location = *line.location;
     }
     input.password = *password;
-    return SetResult(session, configuration.SetConfiguration(input));
+    return SetResult(session, configuration.Configure(device, input), typed);
 }
 
 } // namespace fenwick::ctl

@@ -1,7 +1,6 @@
 // upgrade: one image to each device in turn, each confirmed before the next begins; the first
 // failure stops the rest unless --keep-going, so that a bad image cannot brick a whole rack.
 #include "core/firmware/firmware_image.h"
-#include "core/firmware/tftp_transfer.h"
 #include "core/firmware/upgrade_start.h"
 #include "core/lists/device_columns.h"
 #include "core/lists/list_view_model.h"
@@ -52,6 +51,23 @@ QString OutcomeLine(const DeviceOutcome& outcome) {
     return Shown(line) + u'\n';
 }
 
+// Why an image cannot be sent, in fenwickctl's words; empty when it opened.
+QString ImageProblem(ImageOpening opening) {
+    switch (opening) {
+    case ImageOpening::Opened:
+        return {};
+    case ImageOpening::NotFound:
+        return texts::kImageNotFound;
+    case ImageOpening::NotRegularFile:
+        return texts::kImageNotRegular;
+    case ImageOpening::Empty:
+        return texts::kImageEmpty;
+    case ImageOpening::TooLarge:
+        return QString(texts::kImageTooLarge).arg(FirmwareImage::kMaxSize);
+    }
+    return texts::kImageNotFound;
+}
+
 constexpr int kMacColumn = ColumnOf(kDiscoveryFields, DeviceField::Mac);
 constexpr int kIpColumn = ColumnOf(kDiscoveryFields, DeviceField::Ip);
 
@@ -65,8 +81,7 @@ int RunUpgrade(CtlSession& session, const CtlCommandLine& line) {
     // Opened once for the whole rollout: every device gets the same bytes, and a file changed
     // meanwhile fails the devices still to come instead of sending them something else.
     FirmwareImage image;
-    if (const QString problem =
-            ImageOpeningProblem(image.Open(TextView(QFile::encodeName(line.image))));
+    if (const QString problem = ImageProblem(image.Open(TextView(QFile::encodeName(line.image))));
         !problem.isEmpty()) {
         Say(QString(texts::kImageUnusable).arg(line.image, problem));
         return kExitUsage;
@@ -83,7 +98,7 @@ int RunUpgrade(CtlSession& session, const CtlCommandLine& line) {
     bool interrupted = false;
     const StopSignals stopSignals([&session, &interrupted] {
         interrupted = true;
-        session.Core().Tftp().Cancel();
+        session.Core().Upgrade().Stop();
         session.Finish();
     });
     if (const int sent = session.Discover(line.waitSeconds * 1000); sent != kExitDone) {
@@ -134,7 +149,8 @@ int RunUpgrade(CtlSession& session, const CtlCommandLine& line) {
         }
         UpgradeResult result;
         if (row && !interrupted) {
-            result = UpgradeDevice(session, *row, *password, image.Share(), outcome.device);
+            result = UpgradeDevice(session, session.DiscoveredKey(*row), *password, image.Share(),
+                                   outcome.device);
         } else {
             result.reason = QString(texts::kDidNotAnswer).arg(outcome.device);
         }
@@ -144,6 +160,10 @@ int RunUpgrade(CtlSession& session, const CtlCommandLine& line) {
         outcome.result = result.ok ? texts::kResultOk : texts::kResultFailed;
         outcome.reason = result.reason;
         outcome.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+        if (!result.ok) {
+            // Said as it happens; the summary follows at the end.
+            Say(QString(texts::kDeviceFailed).arg(outcome.device, result.reason));
+        }
         stopped = !result.ok && !line.keepGoing;
     }
 

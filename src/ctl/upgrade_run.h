@@ -1,8 +1,9 @@
-// One device's upgrade from a script, as the upgrade window runs it: chosen from the Discovery
-// List, "Start" with the password and the image, the trigger's wait, the transfer, and the
-// confirmation that the device came back.
+// One device's upgrade from a script, through the core's upgrade operation: the trigger and its
+// wait, the transfer and the confirmation that the device came back, ended in one result that
+// is said in fenwickctl's words.
 #pragma once
 
+#include "core/config/device_selection.h"
 #include "core/firmware/firmware_image.h"
 
 #include <QString>
@@ -13,13 +14,13 @@ class CtlSession;
 
 struct UpgradeResult {
     bool ok = false;
-    QString reason; // why it failed, as the core told it; empty when ok
+    QString reason; // why it failed, in fenwickctl's words; empty when ok
 };
 
-// Upgrades the device of Discovery List row `row` with `image` (a share of the rollout's one open
-// image: a file changed since it was opened is refused before anything is sent); returns once
-// its confirmation has told the result, or the upgrade ended short of one.
-UpgradeResult UpgradeDevice(CtlSession& session, int row, const QString& password,
+// Upgrades `device` with `image` (a share of the rollout's one open image: a file changed since
+// it was opened is refused before anything is sent); returns once the upgrade has ended,
+// confirmed or not, or the session was finished from outside (Ctrl+C).
+UpgradeResult UpgradeDevice(CtlSession& session, const DeviceKey& device, const QString& password,
                             FirmwareImage image, const QString& shownName);
 
 } // namespace fenwick::ctl

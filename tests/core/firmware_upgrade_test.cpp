@@ -381,13 +381,19 @@ TEST_F(FirmwareUpgradeTest, StartWithAnOpenedImageSendsItOnlyWhileItIsUnchanged)
     file.write("y");
     file.close();
     sentBefore = network.sent.size();
-    core->Upgrade().BeginUpgrade(QStringLiteral("admin"), opened.Share());
-    EXPECT_EQ(UpgradeWindowBoxes(), QStringList{QString(texts::kFirmwareFileResized)});
+    const UpgradeBegin refused =
+        core->Upgrade().BeginUpgrade(QStringLiteral("admin"), opened.Share());
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->kind, ResultKind::CheckFailed);
+    EXPECT_EQ(refused->check, FailedCheck::ImageResized);
+    EXPECT_EQ(refused->message, texts::kFirmwareFileResized);
+    EXPECT_TRUE(UpgradeWindowBoxes().isEmpty()) << "an operation tells nobody";
     EXPECT_EQ(network.sent.size(), sentBefore);
     EXPECT_FALSE(core->Upgrade().Busy());
 
     ASSERT_EQ(opened.Open(QFile::encodeName(Image(1000)).toStdString()), ImageOpening::Opened);
-    core->Upgrade().BeginUpgrade(QStringLiteral("admin"), opened.Share());
+    EXPECT_FALSE(core->Upgrade().BeginUpgrade(QStringLiteral("admin"), opened.Share()))
+        << "under way";
     AcknowledgeTrigger();
     clock.Advance(2000);
     ASSERT_EQ(core->Tftp().State(), TftpState::Requesting);
@@ -529,6 +535,72 @@ TEST_F(ConfirmationTest, NoOtherUpgradeIsLaunchedWhileOneIsBeingConfirmed) {
     EXPECT_EQ(prompts.boxes.back().text, QStringLiteral("Upgrade successful"));
     EXPECT_TRUE(Launch({}, {1})); // once told, the next upgrade may begin
     EXPECT_EQ(FieldText(state->Reply.UpgradeTargetMac), MacOf(kDevice + 1).toStdString());
+}
+
+// The upgrade as an operation by device key: each way it ends is one result, with the device's
+// own words where it gave any.
+TEST_F(ConfirmationTest, EachEndOfAnUpgradeOperationIsAResult) {
+    enum class End { TriggerRefused, TriggerUnanswered, TransferRefused, Confirmed, NotBack };
+    struct Case {
+        const char* what;
+        End end;
+        ResultKind kind;
+        QString deviceText;
+    };
+    const Case cases[] = {
+        {"trigger refused", End::TriggerRefused, ResultKind::DeviceError,
+         QStringLiteral("password error")},
+        {"trigger unanswered", End::TriggerUnanswered, ResultKind::NoReply, {}},
+        {"transfer refused", End::TransferRefused, ResultKind::DeviceError,
+         QStringLiteral("flash full")},
+        {"back after its restart", End::Confirmed, ResultKind::Success, {}},
+        {"not back", End::NotBack, ResultKind::NoReply, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core->Discovery();
+        Receive(AgentReply::Numbered(kDevice));
+        std::vector<std::pair<QString, OperationResult>> ends;
+        QObject watcher;
+        QObject::connect(&core->Upgrade(), &UpgradeStart::upgradeFinished, &watcher,
+                         [&ends](const QString& mac, const OperationResult& result) {
+                             ends.emplace_back(mac, result);
+                         });
+        FirmwareImage image;
+        ASSERT_EQ(image.Open(QFile::encodeName(Image(1000)).toStdString()), ImageOpening::Opened);
+        const DeviceKey key{false, MacOf(kDevice).toStdString()};
+        const UpgradeBegin begun =
+            core->UpgradeDevice(key, QStringLiteral("admin"), std::move(image));
+        ASSERT_FALSE(begun.has_value()) << begun->message.toStdString();
+
+        if (c.end != End::TriggerUnanswered) {
+            AcknowledgeTrigger(kDevice, c.end == End::TriggerRefused ? 2 : 0);
+        }
+        clock.Advance(2000);
+        if (c.end == End::TransferRefused) {
+            TftpAck(0);
+            ASSERT_TRUE(network.Deliver(
+                kTftpPort, {0, 5, 0, 3, 'f', 'l', 'a', 's', 'h', ' ', 'f', 'u', 'l', 'l', 0},
+                AgentReply::Numbered(kDevice).ip));
+        } else if (c.end == End::Confirmed || c.end == End::NotBack) {
+            TftpAck(0);
+            TftpAck(1);
+            TftpAck(2);
+            EXPECT_TRUE(ends.empty()) << "not ended before its confirmation";
+            clock.Advance(17000);
+            if (c.end == End::Confirmed) {
+                Receive(AgentReply::Numbered(kDevice));
+            }
+            clock.Advance(2000);
+        }
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends[0].first, MacOf(kDevice));
+        EXPECT_EQ(ends[0].second.kind, c.kind);
+        EXPECT_EQ(ends[0].second.deviceText, c.deviceText);
+        clock.Advance(30000);
+        EXPECT_EQ(ends.size(), 1u) << "one end per upgrade";
+        EXPECT_FALSE(core->Upgrade().Busy());
+    }
 }
 
 } // namespace

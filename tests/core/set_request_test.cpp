@@ -2,6 +2,7 @@
 // bytes, how it is addressed and counted, send failures, and the answer.
 #include "codec/byte_order.h"
 #include "config_fixture.h"
+#include "core/protocol/set_replies.h"
 
 #include <functional>
 
@@ -493,6 +494,122 @@ TEST_F(SetRequestTest, TheMatchingAnswerShowsSetSuccessfulOnce) {
     answer.sequence = state->Reply.SetSequence;
     Receive(answer);
     EXPECT_EQ(BoxTexts(), QStringList{QStringLiteral("Device return : password error")});
+}
+
+// The operations by device key: each end of a set request is a result for the program that
+// asked, whether the device confirms, refuses, says nothing or is never asked.
+TEST_F(SetRequestTest, EachEndOfASetOperationIsAResult) {
+    enum class Answer { Confirm, PasswordError, Silence };
+    struct Case {
+        const char* what;
+        bool password; // the password operation, else the configuration
+        bool monitored;
+        std::function<void(ConfigurationInput&)> change;
+        Answer answer;
+        ResultKind kind;
+        FailedCheck check;
+        QString deviceText;
+    };
+    const auto none = [](ConfigurationInput&) {};
+    const Case cases[] = {
+        {"confirmed by broadcast",
+         false,
+         false,
+         none,
+         Answer::Confirm,
+         ResultKind::Success,
+         FailedCheck::None,
+         {}},
+        {"confirmed by unicast",
+         false,
+         true,
+         none,
+         Answer::Confirm,
+         ResultKind::Success,
+         FailedCheck::None,
+         {}},
+        {"password confirmed",
+         true,
+         false,
+         none,
+         Answer::Confirm,
+         ResultKind::Success,
+         FailedCheck::None,
+         {}},
+        {"the device's error", false, false, none, Answer::PasswordError, ResultKind::DeviceError,
+         FailedCheck::None, QStringLiteral("password error")},
+        {"password refused", true, true, none, Answer::PasswordError, ResultKind::DeviceError,
+         FailedCheck::None, QStringLiteral("password error")},
+        {"no answer",
+         false,
+         false,
+         none,
+         Answer::Silence,
+         ResultKind::NoReply,
+         FailedCheck::None,
+         {}},
+        {"a check fails first",
+         false,
+         false,
+         [](ConfigurationInput& i) { i.systemName = QString(21, u'n'); },
+         Answer::Silence,
+         ResultKind::CheckFailed,
+         FailedCheck::SystemNameLength,
+         {}},
+        {"another monitored device's address",
+         false,
+         true,
+         [](ConfigurationInput& i) { i.ipAddress = AgentReply::Numbered(2).ip; },
+         Answer::Silence,
+         ResultKind::CheckFailed,
+         FailedCheck::IpExists,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = c.monitored ? 1 : kFirstDiscovered;
+        const AgentReply agent = AgentReply::Numbered(n);
+        const DeviceKey key{c.monitored, MacOf(n).toStdString()};
+        std::vector<OperationResult> ends;
+        QObject watcher;
+        QObject::connect(&core->SetResults(), &SetReplies::setFinished, &watcher,
+                         [&](const QString& mac, const OperationResult& result) {
+                             EXPECT_EQ(mac, MacOf(n));
+                             ends.push_back(result);
+                         });
+        const std::size_t sent = network.sent.size();
+        ASSERT_TRUE(core->ChooseForConfiguration(key).Succeeded());
+        ConfigurationInput input = ChosenInput();
+        c.change(input);
+        const SetStart start =
+            c.password ? core->Password().Change(key, QStringLiteral("secret"),
+                                                 QStringLiteral("fresh"), QStringLiteral("fresh"))
+                       : core->Configuration().Configure(key, input);
+        if (c.kind == ResultKind::CheckFailed) {
+            ASSERT_TRUE(start.has_value());
+            EXPECT_EQ(start->kind, c.kind);
+            EXPECT_EQ(start->check, c.check);
+            EXPECT_EQ(network.sent.size(), sent) << "nothing is sent after a failed check";
+            clock.Advance(SetReplies::kReplyWaitMilliseconds * 2);
+            EXPECT_TRUE(ends.empty());
+            continue;
+        }
+        ASSERT_FALSE(start.has_value()) << start->message.toStdString();
+        ASSERT_EQ(network.sent.size(), sent + 1);
+        AgentReply answer = agent;
+        answer.code = c.monitored ? kCommandSetUnicastReply : kCommandSetBroadcastReply;
+        answer.sequence = state->Reply.SetSequence;
+        if (c.answer == Answer::PasswordError) {
+            answer.status = 2;
+        }
+        if (c.answer != Answer::Silence) {
+            Receive(answer);
+        }
+        clock.Advance(SetReplies::kReplyWaitMilliseconds * 2);
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(ends.front().kind, c.kind);
+        EXPECT_EQ(ends.front().deviceText, c.deviceText);
+    }
 }
 
 } // namespace

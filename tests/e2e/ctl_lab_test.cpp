@@ -197,7 +197,7 @@ TEST_F(CtlInTheLab, SetAndPasswordChangeWhatTheSwitchStores) {
              QStringLiteral("--location"), QStringLiteral("rack 7"), QStringLiteral("--trap-ip"),
              QStringLiteral("10.77.0.9"), QStringLiteral("--password-file"), password});
     EXPECT_EQ(set.exitCode, 0) << set.err.toStdString();
-    EXPECT_TRUE(set.err.contains(QStringLiteral("Set Successful"))) << set.err.toStdString();
+    EXPECT_TRUE(set.err.contains(QStringLiteral("took the setting"))) << set.err.toStdString();
     std::optional<sim::NetworkSettings> now = Switches();
     ASSERT_TRUE(now);
     EXPECT_EQ(now->switches[3].systemName, "core-7");
@@ -373,19 +373,19 @@ TEST_F(CtlInTheLab, BadInputEndsWithItsStatusAndChangesNothing) {
          {QStringLiteral("set"), Ip(4), QStringLiteral("--name"), QStringLiteral("x")},
          {password},
          1,
-         "Agent is in loader mode, it can't set",
+         "is in loader mode",
          true},
         {"name too long",
          {QStringLiteral("set"), Ip(3), QStringLiteral("--name"), QString(21, u'n')},
          {password},
          2,
-         "System name lengths between 0-20",
+         "--name is longer than 20 characters",
          true},
         {"no definition file",
          {QStringLiteral("--config-dir"), empty, QStringLiteral("discover")},
          {},
          3,
-         "define.ecf",
+         "no define.ecf in",
          false},
     };
     const std::optional<sim::NetworkSettings> before = Switches();
@@ -468,13 +468,13 @@ TEST_F(CtlInTheLab, MistakesInTheCommandOrItsImageAreRefusedWithNothingSent) {
          "is not a dotted"},
         {"an empty image",
          {QStringLiteral("upgrade"), QStringLiteral("--image"), empty, Ip(0)},
-         "The firmware file is empty"},
+         "it is empty"},
         {"a folder as the image",
          {QStringLiteral("upgrade"), QStringLiteral("--image"), folder.path(), Ip(0)},
          "not a regular file"},
         {"an image too large",
          {QStringLiteral("upgrade"), QStringLiteral("--image"), huge, Ip(0)},
-         "too large"},
+         "larger than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,14 +1,12 @@
 #include "manager_core.h"
 
 #include "core/app/app_texts.h"
-#include "core/config/device_selection.h"
 #include "core/config/password_change.h"
 #include "core/config/remote_addition.h"
 #include "core/config/web_access.h"
 #include "core/firmware/tftp_transfer.h"
 #include "core/firmware/upgrade_confirmation.h"
 #include "core/firmware/upgrade_launch.h"
-#include "core/firmware/upgrade_start.h"
 #include "core/lists/device_columns.h"
 #include "core/lists/list_export.h"
 #include "core/lists/monitor_file.h"
@@ -22,6 +20,7 @@
 #include "core/protocol/definition_loader.h"
 #include "core/protocol/discovery_service.h"
 #include "core/protocol/reply_dispatcher.h"
+#include "core/protocol/set_replies.h"
 #include "core/support/folder_trust.h"
 #include "core/support/latin1.h"
 #include "core/support/protocol_sockets.h"
@@ -53,9 +52,11 @@ ManagerCore::ManagerCore(ProgramState& state, Ports ports, ConfigFolders folders
       eventLog_(std::make_unique<EventLog>(folders_.folder, boxes_, ports.clock, ports.launcher)),
       trapReception_(std::make_unique<TrapReception>(state, *monitor_, *eventLog_, ports.clock,
                                                      *trapIndicator_)),
-      discovery_(std::make_unique<DiscoveryService>(state, boxes_, lists_, *monitor_)),
-      dispatcher_(
-          std::make_unique<ReplyDispatcher>(state.Reply, boxes_, *discovery_, *trapReception_)),
+      setReplies_(new SetReplies(state.Pending, ports.timers, this)),
+      discovery_(
+          std::make_unique<DiscoveryService>(state, boxes_, lists_, *monitor_, *setReplies_)),
+      dispatcher_(std::make_unique<ReplyDispatcher>(state.Reply, boxes_, *discovery_, *setReplies_,
+                                                    *trapReception_)),
       polling_(std::make_unique<LivenessPolling>(state, boxes_, ports.timers, ports.clock,
                                                  *sockets_, *monitor_, *eventLog_,
                                                  std::move(applicationName))),
@@ -64,7 +65,7 @@ ManagerCore::ManagerCore(ProgramState& state, Ports ports, ConfigFolders folders
       tftp_(std::make_unique<TftpTransfer>(state.Upgrade, upgradeBoxes_, ports.sockets,
                                            ports.timers, *eventLog_, *upgradeConfirmation_)),
       selection_(std::make_unique<DeviceSelection>(state, ports.prompts, lists_)),
-      setRequest_(std::make_unique<SetRequest>(state, ports.prompts, *sockets_, *monitor_)),
+      setRequest_(std::make_unique<SetRequest>(state, *sockets_, *monitor_, *setReplies_)),
       configurationSet_(
           std::make_unique<ConfigurationSet>(state, ports.prompts, *selection_, *setRequest_)),
       passwordChange_(std::make_unique<PasswordChange>(ports.prompts, *selection_, *setRequest_)),
@@ -72,8 +73,8 @@ ManagerCore::ManagerCore(ProgramState& state, Ports ports, ConfigFolders folders
       webAccess_(std::make_unique<WebAccess>(state, ports.prompts, boxes_, lists_, ports.launcher)),
       upgradeLaunch_(std::make_unique<UpgradeLaunch>(state, ports.prompts, ports.localAddresses,
                                                      *selection_, lists_, *upgradeConfirmation_)),
-      upgradeStart_(
-          new UpgradeStart(state, ports.upgradePrompts, *sockets_, ports.timers, *tftp_, this)) {
+      upgradeStart_(new UpgradeStart(state, ports.upgradePrompts, *sockets_, ports.timers, *tftp_,
+                                     *upgradeConfirmation_, *setReplies_, this)) {
     new SelectionRule(lists_.discovery, lists_.discoverySelection, lists_.monitor,
                       lists_.monitorSelection, this);
 }
@@ -81,6 +82,7 @@ ManagerCore::ManagerCore(ProgramState& state, Ports ports, ConfigFolders folders
 ManagerCore::~ManagerCore() = default;
 
 void ManagerCore::Initialise() {
+    TellResults();
     ClearProgramValues();
     WarnOfUntrustedFolder();
     // The window starts in any case: a failure has been told, and the operator may go on.
@@ -105,6 +107,13 @@ ManagerCore::CommandStart ManagerCore::StartForCommands(MonitorListUse use) {
     }
     ClearPendingValues();
     return CommandStart::Ready;
+}
+
+void ManagerCore::TellResults() {
+    // "Set Successful" or the device's refusal; a set the device does not answer is left
+    // without a word, as the window always has.
+    connect(setReplies_, &SetReplies::setFinished, this,
+            [this](const QString&, const OperationResult& result) { boxes_.Tell(result); });
 }
 
 void ManagerCore::ClearProgramValues() {
@@ -155,7 +164,30 @@ void ManagerCore::Shutdown() {
 }
 
 bool ManagerCore::Discovery() {
+    const OperationResult sent = Discover();
+    boxes_.Tell(sent);
+    return sent.Succeeded();
+}
+
+OperationResult ManagerCore::Discover() {
     return discovery_->SendRequest(sockets_->BroadcastSocket());
+}
+
+OperationResult ManagerCore::ChooseForConfiguration(const DeviceKey& device) {
+    return selection_->Choose(device, DeviceCommand::Configuration);
+}
+
+UpgradeBegin ManagerCore::UpgradeDevice(const DeviceKey& device, const QString& password,
+                                        FirmwareImage image) {
+    // Choosing would retarget the upgrade under way.
+    if (upgradeStart_->Busy()) {
+        return OperationResult::Failure(ResultKind::CheckFailed, {}, {},
+                                        FailedCheck::UpgradeUnderWay);
+    }
+    if (OperationResult chosen = upgradeLaunch_->ChooseForUpgrade(device); !chosen.Succeeded()) {
+        return chosen;
+    }
+    return upgradeStart_->BeginUpgrade(password, std::move(image));
 }
 
 void ManagerCore::AddToMonitorList() {

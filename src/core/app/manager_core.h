@@ -3,7 +3,9 @@
 #pragma once
 
 #include "core/config/configuration_set.h"
+#include "core/config/device_selection.h"
 #include "core/config/set_request.h"
+#include "core/firmware/upgrade_start.h"
 #include "core/lists/list_selection.h"
 #include "core/lists/list_sorter.h"
 #include "core/lists/list_view_model.h"
@@ -21,7 +23,6 @@
 
 namespace fenwick {
 
-class DeviceSelection;
 class DiscoveryService;
 class EventLog;
 class TftpTransfer;
@@ -33,11 +34,11 @@ class PasswordChange;
 class ProtocolSockets;
 class RemoteAddition;
 class ReplyDispatcher;
+class SetReplies;
 class TrapList;
 class TrapReception;
 class UpgradeConfirmation;
 class UpgradeLaunch;
-class UpgradeStart;
 class WebAccess;
 
 class ManagerCore final : public QObject {
@@ -75,6 +76,23 @@ public:
 
     // "Discovery" button. False when the request could not be sent, after telling the operator.
     bool Discovery();
+
+    // The operations below act on a device named by its MAC text in a list, read no list's
+    // selection and tell nobody: each ends in a result (at once, or by a signal).
+    //
+    // A discovery: the answers fill the Discovery List as they come. A LocalFailure when it
+    // could not be sent.
+    [[nodiscard]] OperationResult Discover();
+    // Chooses `device` for Configuration() (its Values(), then Configure()) or for Password()'s
+    // Change().
+    [[nodiscard]] OperationResult ChooseForConfiguration(const DeviceKey& device);
+    // The end of every set request sent by Configure() or Change() (and by the dialogs).
+    SetReplies& SetResults() { return *setReplies_; }
+    // Chooses `device` for an upgrade and begins it with `password` and `image`; refused while
+    // another upgrade runs or is being confirmed. Its end comes as Upgrade().upgradeFinished,
+    // its progress as Tftp().progressChanged.
+    [[nodiscard]] UpgradeBegin UpgradeDevice(const DeviceKey& device, const QString& password,
+                                             FirmwareImage image);
 
     // "Add to monitor list" button: moves the selected Discovery List devices to the monitor
     // list.
@@ -144,6 +162,8 @@ public:
 private:
     // The parts of a start, in start-up order.
     void ClearProgramValues();
+    // The window's boxes for the results that come by signal.
+    void TellResults();
     // The box that says the configuration folder is not the operator's own, when it is not.
     void WarnOfUntrustedFolder();
     [[nodiscard]] bool LoadDefinition();
@@ -166,6 +186,7 @@ private:
     std::unique_ptr<ListExport> listExport_;
     std::unique_ptr<EventLog> eventLog_;
     std::unique_ptr<TrapReception> trapReception_;
+    SetReplies* setReplies_;
     std::unique_ptr<DiscoveryService> discovery_;
     std::unique_ptr<ReplyDispatcher> dispatcher_;
     std::unique_ptr<LivenessPolling> polling_;

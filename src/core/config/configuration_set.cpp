@@ -10,6 +10,11 @@ namespace {
 
 constexpr qsizetype kMaxNameLength = 20; // SystemName, Location and Password
 
+OperationResult Failed(FailedCheck check, const QString& text,
+                       const QString& caption = texts::kCaptionError) {
+    return OperationResult::Failure(ResultKind::CheckFailed, text, caption, check);
+}
+
 } // namespace
 
 ConfigurationSet::ConfigurationSet(ProgramState& state, UserPrompts& prompts,
@@ -31,24 +36,41 @@ ConfigurationInput ConfigurationSet::Values() const {
 }
 
 SetOutcome ConfigurationSet::SetConfiguration(const ConfigurationInput& input) {
-    if (!selection_.FindChosenAgain(TextView(input.macText.toLatin1()))) {
-        return SetOutcome::CheckFailed;
+    const SetStart start = SendToChosen(input);
+    if (start) {
+        Tell(prompts_, *start);
+    }
+    return OutcomeOf(start);
+}
+
+SetStart ConfigurationSet::Configure(const DeviceKey& device, const ConfigurationInput& input) {
+    if (OperationResult chosen = selection_.Choose(device, DeviceCommand::Configuration);
+        !chosen.Succeeded()) {
+        return chosen;
+    }
+    return SendToChosen(input);
+}
+
+SetStart ConfigurationSet::SendToChosen(const ConfigurationInput& input) {
+    if (OperationResult found = selection_.FindChosenAgain(TextView(input.macText.toLatin1()));
+        !found.Succeeded()) {
+        return found;
     }
     DeviceRecord record = ZeroRecord();
-    if (!Check(input, record)) {
-        return SetOutcome::CheckFailed;
+    if (OperationResult checked = Check(input, record); !checked.Succeeded()) {
+        return checked;
     }
     return request_.Send(record, texts::kUnicastSetSendError);
 }
 
-bool ConfigurationSet::Check(const ConfigurationInput& input, DeviceRecord& record) {
+OperationResult ConfigurationSet::Check(const ConfigurationInput& input,
+                                        DeviceRecord& record) const {
     // Texts travel as 8-bit characters; lengths are counted in them.
     const std::optional<QByteArray> systemNameBytes = ExactLatin1(input.systemName);
     const std::optional<QByteArray> locationBytes = ExactLatin1(input.location);
     const std::optional<QByteArray> passwordBytes = ExactLatin1(input.password);
     if (!systemNameBytes || !locationBytes || !passwordBytes) {
-        ShowError(texts::kNotLatin1, texts::kCaptionError);
-        return false;
+        return Failed(FailedCheck::NotLatin1, texts::kNotLatin1);
     }
     const QByteArray& systemName = *systemNameBytes;
     const QByteArray& location = *locationBytes;
@@ -56,42 +78,35 @@ bool ConfigurationSet::Check(const ConfigurationInput& input, DeviceRecord& reco
     // Shown from the device's own 8-bit text, and read-only.
     SetFieldText(record.ProductName, input.productName.toLatin1().toStdString());
     if (systemName.size() > kMaxNameLength) {
-        ShowError(texts::kSystemNameLength, texts::kCaptionError);
-        return false;
+        return Failed(FailedCheck::SystemNameLength, texts::kSystemNameLength);
     }
     SetFieldText(record.SystemName, systemName.toStdString());
     if (location.size() > kMaxNameLength) {
-        ShowError(texts::kLocationLength, texts::kCaptionError);
-        return false;
+        return Failed(FailedCheck::LocationLength, texts::kLocationLength);
     }
     SetFieldText(record.Location, location.toStdString());
     if (password.isEmpty() || password.size() > kMaxNameLength) {
-        ShowError(texts::kPasswordLengths, texts::kCaptionError);
-        return false;
+        return Failed(FailedCheck::PasswordLength, texts::kPasswordLengths);
     }
     SetFieldText(record.Password, password.toStdString());
     SetFieldText(record.MacText, input.macText.toLatin1().left(12).toStdString());
     record.IpAddress = input.ipAddress;
     if (record.IpAddress == 0) {
-        ShowError(texts::kIllegalIp, texts::kCaptionError);
-        return false;
+        return Failed(FailedCheck::IllegalIp, texts::kIllegalIp);
     }
     if (IsDuplicate(record.IpAddress)) {
-        ShowError(texts::kIpExists, texts::kCaptionSettingFail);
-        return false;
+        return Failed(FailedCheck::IpExists, texts::kIpExists, texts::kCaptionSettingFail);
     }
     record.SubnetMask = input.subnetMask;
     record.Gateway = input.gateway;
     if (!CheckHostPart(record.IpAddress, record.SubnetMask)) {
-        ShowError(texts::kSubnetMaskIllegal, texts::kCaptionError);
-        return false;
+        return Failed(FailedCheck::SubnetMask, texts::kSubnetMaskIllegal);
     }
     if (!CheckGateway(record.IpAddress, record.Gateway, record.SubnetMask)) {
-        ShowError(texts::kGatewayNotInNet, texts::kCaptionError);
-        return false;
+        return Failed(FailedCheck::Gateway, texts::kGatewayNotInNet);
     }
     record.TrapIp = input.trapIp;
-    return true;
+    return OperationResult::Success();
 }
 
 bool ConfigurationSet::IsDuplicate(std::uint32_t address) const {
@@ -110,10 +125,6 @@ bool ConfigurationSet::IsDuplicate(std::uint32_t address) const {
     }
     return inTable(state_.MonitorTable, chosen.MonitorCount, chosen.SelectedIndex) ||
            inTable(state_.DiscoveryTable, chosen.DiscoveryCount, -1);
-}
-
-void ConfigurationSet::ShowError(const QString& text, const QString& caption) {
-    prompts_.MessageBox(text, caption, UserPrompts::Icon::Error);
 }
 
 } // namespace fenwick

@@ -10,6 +10,7 @@
 namespace fenwick {
 
 class DeviceSelection;
+struct DeviceKey;
 
 // What the dialog shows and the operator edits.
 struct ConfigurationInput {
@@ -33,15 +34,21 @@ public:
     // numbers, which hold what its texts show.
     ConfigurationInput Values() const;
 
-    // "Set": checks the input and, when it passes, sends the set request.
+    // "Set": checks the input and, when it passes, sends the set request to the device the
+    // dialog opened for; a check that fails or a send that cannot be made is told.
     SetOutcome SetConfiguration(const ConfigurationInput& input);
 
+    // The operation: chooses `device` (whose MAC text `input` carries), checks the input in
+    // the dialog's order and sends the set request; nothing is told.
+    [[nodiscard]] SetStart Configure(const DeviceKey& device, const ConfigurationInput& input);
+
 private:
-    // Fills `record` from the input; false at the first check that fails, after telling the
-    // operator.
-    [[nodiscard]] bool Check(const ConfigurationInput& input, DeviceRecord& record);
+    // The checks and the request for the device chosen.
+    [[nodiscard]] SetStart SendToChosen(const ConfigurationInput& input);
+    // Fills `record` from the input; the first check that fails ends it.
+    [[nodiscard]] OperationResult Check(const ConfigurationInput& input,
+                                        DeviceRecord& record) const;
     bool IsDuplicate(std::uint32_t address) const;
-    void ShowError(const QString& text, const QString& caption);
 
     ProgramState& state_;
     UserPrompts& prompts_;

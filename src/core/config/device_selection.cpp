@@ -28,6 +28,27 @@ SelectionKind DeviceSelection::ClassifySelection() const {
     return discovery == 1 ? SelectionKind::OneInDiscovery : SelectionKind::OneInMonitor;
 }
 
+namespace {
+
+AgentVerdict JudgeAgent(const DeviceRecord& record) {
+    if (record.ProtocolVersion != 2) {
+        return AgentVerdict::ProtocolNotSupported;
+    }
+    if (record.InterfaceVersion > 1) {
+        return AgentVerdict::InterfaceNotSupported;
+    }
+    if (record.InterfaceVersion == 0) {
+        return AgentVerdict::InterfaceZero;
+    }
+    return AgentVerdict::Usable;
+}
+
+OperationResult Refused(const QString& text, FailedCheck check) {
+    return OperationResult::Failure(ResultKind::CheckFailed, text, texts::kCaptionError, check);
+}
+
+} // namespace
+
 std::optional<AgentCheck> DeviceSelection::CheckAgent(bool fromMonitor) const {
     const ListSelection& selection =
         fromMonitor ? lists_.monitorSelection : lists_.discoverySelection;
@@ -50,19 +71,11 @@ std::optional<AgentCheck> DeviceSelection::CheckAgent(bool fromMonitor) const {
         return std::nullopt;
     }
     const DeviceTable& table = fromMonitor ? state_.MonitorTable : state_.DiscoveryTable;
-    const DeviceRecord& record = table[static_cast<std::size_t>(*index)];
-    AgentVerdict verdict = AgentVerdict::Usable;
-    if (record.ProtocolVersion != 2) {
-        verdict = AgentVerdict::ProtocolNotSupported;
-    } else if (record.InterfaceVersion > 1) {
-        verdict = AgentVerdict::InterfaceNotSupported;
-    } else if (record.InterfaceVersion == 0) {
-        verdict = AgentVerdict::InterfaceZero;
-    }
-    return AgentCheck{verdict, *index};
+    return AgentCheck{JudgeAgent(table[static_cast<std::size_t>(*index)]), *index};
 }
 
 bool DeviceSelection::ChooseDevice(DeviceCommand command) {
+    bool fromMonitor = false;
     switch (ClassifySelection()) {
     case SelectionKind::SeveralSelected:
         ShowError(texts::kOnlyOneDevice);
@@ -71,42 +84,60 @@ bool DeviceSelection::ChooseDevice(DeviceCommand command) {
         ShowError(texts::kSelectOneDevice);
         return false;
     case SelectionKind::OneInDiscovery:
-        return Choose(false, command);
+        break;
     case SelectionKind::OneInMonitor:
-        return Choose(true, command);
+        fromMonitor = true;
+        break;
     }
-    return false;
-}
-
-bool DeviceSelection::Choose(bool fromMonitor, DeviceCommand command) {
     const std::optional<AgentCheck> check = CheckAgent(fromMonitor);
     if (!check) {
         return false;
     }
-    switch (check->verdict) {
+    const OperationResult chosen = ChooseEntry(fromMonitor, check->index, command);
+    Tell(prompts_, chosen);
+    return chosen.Succeeded();
+}
+
+OperationResult DeviceSelection::Choose(const DeviceKey& device, DeviceCommand command) {
+    state_.Selection.MonitorCount = lists_.monitor.RowCount();
+    state_.Selection.DiscoveryCount = lists_.discovery.RowCount();
+    const std::optional<int> index =
+        device.inMonitor
+            ? FindMonitorByMac(state_.MonitorTable, state_.Selection.MonitorCount, device.macText)
+            : FindDiscoveryByMac(state_.DiscoveryTable, state_.Selection.DiscoveryCount,
+                                 device.macText);
+    if (!index) {
+        return Refused(
+            QString(texts::kDeviceNoLongerListed).arg(QString::fromStdString(device.macText)),
+            FailedCheck::DeviceGone);
+    }
+    return ChooseEntry(device.inMonitor, *index, command);
+}
+
+OperationResult DeviceSelection::ChooseEntry(bool fromMonitor, int index, DeviceCommand command) {
+    const DeviceTable& table = fromMonitor ? state_.MonitorTable : state_.DiscoveryTable;
+    const DeviceRecord& record = table[static_cast<std::size_t>(index)];
+    switch (JudgeAgent(record)) {
     case AgentVerdict::ProtocolNotSupported:
-        ShowError(texts::kProtocolNotSupported);
-        return false;
+        return Refused(texts::kProtocolNotSupported, FailedCheck::ProtocolNotSupported);
     case AgentVerdict::InterfaceNotSupported:
-        ShowError(texts::kInterfaceNotSupported);
-        return false;
+        return Refused(texts::kInterfaceNotSupported, FailedCheck::InterfaceNotSupported);
     case AgentVerdict::InterfaceZero:
         if (command != DeviceCommand::Upgrade) {
-            return false;
+            return OperationResult::Failure(ResultKind::RefusedSilently, {}, {},
+                                            FailedCheck::InterfaceZero);
         }
         break;
     case AgentVerdict::Usable:
         break;
     }
-    state_.Selection.SelectedIndex = check->index;
-    const DeviceTable& table = fromMonitor ? state_.MonitorTable : state_.DiscoveryTable;
-    if (command == DeviceCommand::Configuration &&
-        table[static_cast<std::size_t>(check->index)].AgentState == kAgentStateLoader) {
-        ShowError(fromMonitor ? texts::kLoaderModeMonitor : texts::kLoaderModeDiscovery);
-        return false;
+    state_.Selection.SelectedIndex = index;
+    if (command == DeviceCommand::Configuration && record.AgentState == kAgentStateLoader) {
+        return Refused(fromMonitor ? texts::kLoaderModeMonitor : texts::kLoaderModeDiscovery,
+                       FailedCheck::LoaderMode);
     }
     state_.Selection.SelectedInMonitor = fromMonitor ? kChosenInMonitor : kChosenInDiscovery;
-    return true;
+    return OperationResult::Success();
 }
 
 const DeviceRecord& DeviceSelection::Chosen() const {
@@ -116,7 +147,7 @@ const DeviceRecord& DeviceSelection::Chosen() const {
     return table[static_cast<std::size_t>(state_.Selection.SelectedIndex)];
 }
 
-bool DeviceSelection::FindChosenAgain(std::string_view macText) {
+OperationResult DeviceSelection::FindChosenAgain(std::string_view macText) {
     const bool inMonitor = state_.Selection.SelectedInMonitor == kChosenInMonitor;
     const DeviceTable& table = inMonitor ? state_.MonitorTable : state_.DiscoveryTable;
     const int count = inMonitor ? lists_.monitor.RowCount() : lists_.discovery.RowCount();
@@ -125,18 +156,18 @@ bool DeviceSelection::FindChosenAgain(std::string_view macText) {
     // one MAC address twice.
     if (chosen >= 0 && chosen < count &&
         FieldText(table[static_cast<std::size_t>(chosen)].MacText) == macText) {
-        return true;
+        return OperationResult::Success();
     }
     const std::optional<int> index = inMonitor ? FindMonitorByMac(table, count, macText)
                                                : FindDiscoveryByMac(table, count, macText);
     if (!index) {
-        ShowError(
+        return Refused(
             QString(texts::kDeviceNoLongerListed)
-                .arg(QString::fromLatin1(macText.data(), static_cast<qsizetype>(macText.size()))));
-        return false;
+                .arg(QString::fromLatin1(macText.data(), static_cast<qsizetype>(macText.size()))),
+            FailedCheck::DeviceGone);
     }
     state_.Selection.SelectedIndex = *index;
-    return true;
+    return OperationResult::Success();
 }
 
 void DeviceSelection::ShowError(const QString& text) {

@@ -5,8 +5,10 @@
 #include "core/lists/main_lists.h"
 #include "core/ports/user_prompts.h"
 #include "core/state/program_state.h"
+#include "core/support/operation_result.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace fenwick {
@@ -36,6 +38,12 @@ struct AgentCheck {
     int index; // into the DiscoveryTable or the MonitorTable
 };
 
+// A device as an operation names it: its MAC text in the list it is found in.
+struct DeviceKey {
+    bool inMonitor = false; // the Monitor List, or the Discovery List
+    std::string macText;
+};
+
 class DeviceSelection {
 public:
     DeviceSelection(ProgramState& state, UserPrompts& prompts, MainLists lists);
@@ -52,18 +60,25 @@ public:
     // a configuration command, nothing is said).
     [[nodiscard]] bool ChooseDevice(DeviceCommand command = DeviceCommand::Configuration);
 
+    // The same choice for an operation: the first entry of `device`'s list with its MAC text,
+    // judged as the button judges it, with both lists' row counts captured. Success when the
+    // command may go on; nothing is told.
+    [[nodiscard]] OperationResult Choose(const DeviceKey& device, DeviceCommand command);
+
     // The record of the chosen device.
     const DeviceRecord& Chosen() const;
 
     // A dialog stays open while the lists change under it (a discovery refills its list, a
     // device is deleted), so SelectedIndex may by then name another device. Finds the device
-    // with `macText` again in the list it was chosen from and makes it SelectedIndex; false,
-    // after telling the operator, when that list no longer holds it.
-    [[nodiscard]] bool FindChosenAgain(std::string_view macText);
+    // with `macText` again in the list it was chosen from and makes it SelectedIndex; a
+    // CheckFailed (DeviceGone) when that list no longer holds it.
+    [[nodiscard]] OperationResult FindChosenAgain(std::string_view macText);
 
 private:
-    // SelectedIndex is written from here on, even when the device turns out unusable.
-    [[nodiscard]] bool Choose(bool fromMonitor, DeviceCommand command);
+    // Judges entry `index` of the Monitor List's table (`fromMonitor`) or the Discovery List's.
+    // SelectedIndex is written from the interface check on, even when the device turns out
+    // unusable.
+    [[nodiscard]] OperationResult ChooseEntry(bool fromMonitor, int index, DeviceCommand command);
     void ShowError(const QString& text);
 
     ProgramState& state_;

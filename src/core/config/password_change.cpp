@@ -13,6 +13,10 @@ bool LengthFits(const QByteArray& password) {
     return !password.isEmpty() && password.size() <= kMaxPasswordLength;
 }
 
+OperationResult Failed(FailedCheck check, const QString& text) {
+    return OperationResult::Failure(ResultKind::CheckFailed, text, texts::kCaptionError, check);
+}
+
 } // namespace
 
 PasswordChange::PasswordChange(UserPrompts& prompts, DeviceSelection& selection,
@@ -25,39 +29,50 @@ QString PasswordChange::ChosenMacText() const {
 
 SetOutcome PasswordChange::ChangePassword(const QString& macText, const QString& original,
                                           const QString& newPassword, const QString& confirm) {
-    if (!selection_.FindChosenAgain(TextView(macText.toLatin1()))) {
-        return SetOutcome::CheckFailed;
+    const SetStart start = SendToChosen(macText, original, newPassword, confirm);
+    if (start) {
+        Tell(prompts_, *start);
+    }
+    return OutcomeOf(start);
+}
+
+SetStart PasswordChange::Change(const DeviceKey& device, const QString& original,
+                                const QString& newPassword, const QString& confirm) {
+    if (OperationResult chosen = selection_.Choose(device, DeviceCommand::Configuration);
+        !chosen.Succeeded()) {
+        return chosen;
+    }
+    return SendToChosen(QString::fromStdString(device.macText), original, newPassword, confirm);
+}
+
+SetStart PasswordChange::SendToChosen(const QString& macText, const QString& original,
+                                      const QString& newPassword, const QString& confirm) {
+    if (OperationResult found = selection_.FindChosenAgain(TextView(macText.toLatin1()));
+        !found.Succeeded()) {
+        return found;
     }
     DeviceRecord record = selection_.Chosen();
     const std::optional<QByteArray> originalExact = ExactLatin1(original);
     const std::optional<QByteArray> newExact = ExactLatin1(newPassword);
     const std::optional<QByteArray> confirmExact = ExactLatin1(confirm);
     if (!originalExact || !newExact || !confirmExact) {
-        ShowError(texts::kNotLatin1);
-        return SetOutcome::CheckFailed;
+        return Failed(FailedCheck::NotLatin1, texts::kNotLatin1);
     }
     const QByteArray& originalBytes = *originalExact;
     const QByteArray& newBytes = *newExact;
     const QByteArray& confirmBytes = *confirmExact;
     if (!LengthFits(originalBytes)) {
-        ShowError(texts::kPasswordLength);
-        return SetOutcome::CheckFailed;
+        return Failed(FailedCheck::PasswordLength, texts::kPasswordLength);
     }
     SetFieldText(record.Password, originalBytes.toStdString());
     if (!LengthFits(newBytes)) {
-        ShowError(texts::kPasswordLength);
-        return SetOutcome::CheckFailed;
+        return Failed(FailedCheck::PasswordLength, texts::kPasswordLength);
     }
     SetFieldText(record.NewPassword, newBytes.toStdString());
     if (!LengthFits(confirmBytes) || confirm != newPassword) {
-        ShowError(texts::kConfirmPasswordFail);
-        return SetOutcome::CheckFailed;
+        return Failed(FailedCheck::ConfirmPassword, texts::kConfirmPasswordFail);
     }
     return request_.Send(record, texts::kUnicastSetSendErrorLower);
-}
-
-void PasswordChange::ShowError(const QString& text) {
-    prompts_.MessageBox(text, texts::kCaptionError, UserPrompts::Icon::Error);
 }
 
 } // namespace fenwick

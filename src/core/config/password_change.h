@@ -9,21 +9,29 @@
 namespace fenwick {
 
 class DeviceSelection;
+struct DeviceKey;
 
 class PasswordChange {
 public:
     PasswordChange(UserPrompts& prompts, DeviceSelection& selection, SetRequest& request);
 
     // "Set" in the dialog opened for the device with `macText`: finds it again, checks the
-    // three fields and, when they pass, sends the request.
+    // three fields and, when they pass, sends the request; a check that fails or a send that
+    // cannot be made is told.
     SetOutcome ChangePassword(const QString& macText, const QString& original,
                               const QString& newPassword, const QString& confirm);
+
+    // The operation: chooses `device`, checks the three fields in the dialog's order and sends
+    // the request; nothing is told.
+    [[nodiscard]] SetStart Change(const DeviceKey& device, const QString& original,
+                                  const QString& newPassword, const QString& confirm);
 
     // The MAC text of the device the last choice made, which the dialog keeps.
     QString ChosenMacText() const;
 
 private:
-    void ShowError(const QString& text);
+    [[nodiscard]] SetStart SendToChosen(const QString& macText, const QString& original,
+                                        const QString& newPassword, const QString& confirm);
 
     UserPrompts& prompts_;
     DeviceSelection& selection_;

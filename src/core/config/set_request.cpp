@@ -5,6 +5,7 @@
 #include "core/config/config_texts.h"
 #include "core/lists/monitor_list_service.h"
 #include "core/monitor/request_accounting.h"
+#include "core/protocol/set_replies.h"
 #include "core/support/latin1.h"
 #include "core/support/protocol_sockets.h"
 
@@ -13,11 +14,27 @@
 
 namespace fenwick {
 
-SetRequest::SetRequest(ProgramState& state, UserPrompts& prompts, ProtocolSockets& sockets,
-                       MonitorListService& monitor)
-    : state_(state), prompts_(prompts), sockets_(sockets), monitor_(monitor) {}
+namespace {
 
-SetOutcome SetRequest::Send(const DeviceRecord& request, const QString& unicastFailText) {
+OperationResult SendFailure(const QString& text) {
+    return OperationResult::Failure(ResultKind::LocalFailure, text, texts::kCaptionError);
+}
+
+} // namespace
+
+SetOutcome OutcomeOf(const SetStart& start) {
+    if (!start) {
+        return SetOutcome::Sent;
+    }
+    return start->kind == ResultKind::CheckFailed ? SetOutcome::CheckFailed
+                                                  : SetOutcome::SendFailed;
+}
+
+SetRequest::SetRequest(ProgramState& state, ProtocolSockets& sockets, MonitorListService& monitor,
+                       SetReplies& replies)
+    : state_(state), sockets_(sockets), monitor_(monitor), replies_(replies) {}
+
+SetStart SetRequest::Send(const DeviceRecord& request, const QString& unicastFailText) {
     const bool unicast = state_.Selection.SelectedInMonitor == kChosenInMonitor;
     std::array<std::uint8_t, kHeaderLength + kMaxSetBodyLength> datagram{};
     const std::string_view mac = FieldText(request.MacText);
@@ -25,9 +42,7 @@ SetOutcome SetRequest::Send(const DeviceRecord& request, const QString& unicastF
                                    state_.Protocol.AgentKey, mac, state_.Reply.SetSequence,
                                    std::span(datagram).first<kHeaderLength>())
             .empty()) {
-        prompts_.MessageBox(QString(texts::kMacNotValid).arg(Latin1(mac)), texts::kCaptionError,
-                            UserPrompts::Icon::Error);
-        return SetOutcome::SendFailed;
+        return SendFailure(QString(texts::kMacNotValid).arg(Latin1(mac)));
     }
     state_.Pending.WritePendingSetMac(mac);
     const std::span<const std::uint8_t> body =
@@ -35,7 +50,7 @@ SetOutcome SetRequest::Send(const DeviceRecord& request, const QString& unicastF
     // The buffer is sized for the longest body a record can make; a request without its body
     // would still be a set request, so none goes out.
     if (body.empty()) {
-        return SetOutcome::SendFailed;
+        return OperationResult::Failure(ResultKind::LocalFailure, {}, {});
     }
     const std::span<const std::uint8_t> bytes(datagram.data(), kHeaderLength + body.size());
 
@@ -46,20 +61,19 @@ SetOutcome SetRequest::Send(const DeviceRecord& request, const QString& unicastF
             state_.MonitorTable[static_cast<std::size_t>(index)].IpAddress;
         DatagramSocket* socket = sockets_.UnicastSocket();
         if (socket == nullptr || socket->SendTo(bytes, address, state_.Protocol.AgentPort) != 0) {
-            prompts_.MessageBox(unicastFailText, texts::kCaptionError, UserPrompts::Icon::Error);
-            return SetOutcome::SendFailed;
+            return SendFailure(unicastFailText);
         }
-        return SetOutcome::Sent;
+        replies_.Expect(Latin1(mac));
+        return std::nullopt;
     }
     MarkAllRequestsSent(state_.MonitorTable, monitor_.Count());
     DatagramSocket* socket = sockets_.BroadcastSocket();
     if (socket == nullptr ||
         socket->SendTo(bytes, kLimitedBroadcast, state_.Protocol.AgentPort) != 0) {
-        prompts_.MessageBox(texts::kUdpSetSendError, texts::kCaptionError,
-                            UserPrompts::Icon::Error);
-        return SetOutcome::SendFailed;
+        return SendFailure(texts::kUdpSetSendError);
     }
-    return SetOutcome::Sent;
+    replies_.Expect(Latin1(mac));
+    return std::nullopt;
 }
 
 } // namespace fenwick

@@ -3,6 +3,7 @@
 #include "codec/device_record.h"
 #include "codec/tftp_packets.h"
 #include "core/firmware/firmware_texts.h"
+#include "core/firmware/image_results.h"
 #include "core/firmware/upgrade_confirmation.h"
 #include "core/support/latin1.h"
 
@@ -10,6 +11,13 @@
 #include <array>
 
 namespace fenwick {
+namespace {
+
+OperationResult LocalFailure(const QString& text) {
+    return OperationResult::Failure(ResultKind::LocalFailure, text, texts::kCaptionError);
+}
+
+} // namespace
 
 TftpTransfer::TftpTransfer(UpgradeValues& upgrade, UnstackedBoxes& boxes,
                            DatagramSocketFactory& sockets, Timers& timers, EventLog& log,
@@ -28,12 +36,10 @@ bool TftpTransfer::StartTftpTransfer(FirmwareImage image) {
     }
     std::unique_ptr<DatagramSocket> socket = sockets_.Create();
     if (!socket) {
-        boxes_.Show(texts::kCreatTftpSocketError, texts::kCaptionError, UserPrompts::Icon::Error);
-        return false;
+        return RefuseStart(texts::kCreatTftpSocketError);
     }
     if (socket->Bind(kLocalPort) != 0) {
-        boxes_.Show(texts::kBindTftpsSocketError, texts::kCaptionError, UserPrompts::Icon::Error);
-        return false;
+        return RefuseStart(texts::kBindTftpsSocketError);
     }
     // From the clean state every end leaves; the write request's retry count is the run's.
     ResetTransferState();
@@ -56,11 +62,19 @@ bool TftpTransfer::StartTftpTransfer(FirmwareImage image) {
         // another "Start".
         if (transferNumber_ == transfer && state_ == TftpState::Requesting) {
             EndTransfer();
+            emit transferFinished(LocalFailure(texts::kWriteRequestSendError));
             return false;
         }
         return transferNumber_ == transfer;
     }
     return true;
+}
+
+bool TftpTransfer::RefuseStart(const QString& text) {
+    const OperationResult refused = LocalFailure(text);
+    boxes_.Tell(refused);
+    emit transferFinished(refused);
+    return false;
 }
 
 void TftpTransfer::ResetTransferState() {
@@ -76,10 +90,13 @@ void TftpTransfer::Cancel() {
     if (state_ == TftpState::Complete) {
         return;
     }
-    EndTransfer();
+    if (EndTransfer()) {
+        // Nothing to tell: the operator (or the program) cancelled.
+        emit transferFinished(OperationResult::Failure(ResultKind::LocalFailure, {}, {}));
+    }
 }
 
-void TftpTransfer::EndTransfer() {
+bool TftpTransfer::EndTransfer() {
     dataTimer_->Stop();
     requestTimer_->Stop();
     pause_->Stop();
@@ -93,6 +110,7 @@ void TftpTransfer::EndTransfer() {
     if (wasRunning) {
         emit runningChanged(false);
     }
+    return wasRunning;
 }
 
 void TftpTransfer::Tell(const QString& text, const QString& caption, UserPrompts::Icon icon) {
@@ -163,12 +181,16 @@ void TftpTransfer::OnAcknowledgement(std::uint16_t block) {
 void TftpTransfer::OnDeviceError(std::string_view text) {
     const QString used = Latin1(text.substr(0, kErrorTextLimit));
     LogUpgradeEvent(used);
+    OperationResult refused = OperationResult::Failure(
+        ResultKind::DeviceError, used + texts::kRebootNotice, texts::kCaptionUpgradeFail);
+    refused.deviceText = used;
     // Ended before the box opens, so that nothing arriving while it is open resumes the
     // transfer.
     EndTransfer();
     ShowUpgradeState(texts::kUpgradeStateCleared);
     const std::uint64_t transfer = transferNumber_;
-    Tell(used + texts::kRebootNotice, texts::kCaptionUpgradeFail, UserPrompts::Icon::Error);
+    emit transferFinished(refused);
+    boxes_.Tell(refused);
     if (transferNumber_ != transfer) {
         return; // another transfer began under the box: the window is its now
     }
@@ -209,6 +231,8 @@ void TftpTransfer::OnRequestTick() {
         if (transferNumber_ == transfer && state_ == TftpState::Requesting) {
             EndTransfer();
             ShowUpgradeState(texts::kDeviceNotFound);
+            emit transferFinished(
+                OperationResult::Failure(ResultKind::NoReply, texts::kDeviceNotFound, {}));
         }
         return;
     }
@@ -236,11 +260,9 @@ void TftpTransfer::SendNextBlock(std::uint16_t acknowledged) {
         // The device must not get the rest of another image. A block that cannot be read ends
         // the transfer too: resending the block before it would be acknowledged again and again,
         // each acknowledgement clearing the retries, and the transfer would never end.
-        FailTransfer();
-        Tell(read.result == BlockReading::Resized    ? texts::kFirmwareFileResized
-             : read.result == BlockReading::Modified ? texts::kFirmwareFileModified
-                                                     : texts::kOpenFirmwareFileError,
-             texts::kCaptionError, UserPrompts::Icon::Error);
+        const OperationResult unread = UnreadableImage(read.result, ResultKind::LocalFailure);
+        FailTransfer(unread);
+        boxes_.Tell(unread);
         return;
     }
     if (acknowledged == 0) {
@@ -278,14 +300,17 @@ void TftpTransfer::FinishTransfer() {
     }
     EndTransfer();
     confirmation_.ConfirmUpgrade();
+    // The upgrade's result is the confirmation's: the transfer has handed over to it.
+    emit transferFinished(OperationResult::Success());
     emit transferEnded(true);
 }
 
-void TftpTransfer::FailTransfer() {
+void TftpTransfer::FailTransfer(std::optional<OperationResult> cause) {
     const QString text = BytesText(texts::kUpgradeFailTranslate);
     EndTransfer();
     ShowUpgradeState(text);
     LogUpgradeEvent(text);
+    emit transferFinished(cause.value_or(OperationResult::Failure(ResultKind::NoReply, text, {})));
 }
 
 void TftpTransfer::LogUpgradeEvent(const QString& text) {

@@ -97,6 +97,12 @@ signals:
     // The window is to close: after the pause (`completed`, the confirmation has begun) or
     // after a device's error packet (not completed, nothing follows).
     void transferEnded(bool completed);
+    // Once for every transfer that ran or could not start, when it ends, with what was told of
+    // it: Success when the final block was acknowledged and the confirmation has begun, a
+    // DeviceError for the device's error packet, NoReply when the device stopped answering
+    // ("Device not found", "Upgrade fail, translate ..."), a LocalFailure for a socket or an
+    // image that failed here (empty when it was cancelled).
+    void transferFinished(const fenwick::OperationResult& result);
 
 private:
     // The transfer's counters, named as the behaviour describes them.
@@ -125,10 +131,15 @@ private:
     void SendNextBlock(std::uint16_t acknowledged);
     void SendDataPacket(std::span<const std::uint8_t> data, std::uint16_t block);
     void FinishTransfer();
-    void FailTransfer();
+    // The transfer given up partway: the Upgrade State and the log say how far it came.
+    // `cause` is the result when something other than the device's silence ended it.
+    void FailTransfer(std::optional<OperationResult> cause = std::nullopt);
     // Every end of a transfer: timers stopped, socket and image closed, the transfer's values
-    // cleared, Idle.
-    void EndTransfer();
+    // cleared, Idle. True when a transfer was running; each way of ending reports its result
+    // once what it tells is settled.
+    bool EndTransfer();
+    // A start that could not open its socket: told, and reported as the transfer's result.
+    bool RefuseStart(const QString& text);
     // Shows a box of the upgrade window. It runs the event loop: the transfer may end, or
     // another begin, before it returns.
     void Tell(const QString& text, const QString& caption, UserPrompts::Icon icon);

@@ -7,8 +7,9 @@
 namespace fenwick {
 
 UpgradeConfirmation::UpgradeConfirmation(ReplyContext& reply, UnstackedBoxes& boxes, Timers& timers,
-                                         DiscoveryService& discovery, ProtocolSockets& sockets)
-    : reply_(reply), boxes_(boxes), discovery_(discovery), sockets_(sockets),
+                                         DiscoveryService& discovery, ProtocolSockets& sockets,
+                                         QObject* parent)
+    : QObject(parent), reply_(reply), boxes_(boxes), discovery_(discovery), sockets_(sockets),
       restartWait_(timers.Create(Timers::Kind::SingleShot, [this] { SendDiscovery(); })),
       answerWait_(timers.Create(Timers::Kind::SingleShot, [this] { TellResult(); })) {}
 
@@ -27,19 +28,28 @@ bool UpgradeConfirmation::Pending() const {
 void UpgradeConfirmation::SendDiscovery() {
     // Only an answer to this discovery confirms the upgrade.
     reply_.UpgradeConfirmed = 0;
-    if (discovery_.SendRequest(sockets_.BroadcastSocket(),
-                               DiscoveryService::Counting::NotCounted)) {
+    const OperationResult sent =
+        discovery_.SendRequest(sockets_.BroadcastSocket(), DiscoveryService::Counting::NotCounted);
+    if (sent.Succeeded()) {
         answerWait_->Start(kAnswerWaitMilliseconds);
+        return;
     }
+    boxes_.Tell(sent);
+    emit confirmationEnded(sent);
 }
 
 void UpgradeConfirmation::TellResult() {
-    if (reply_.UpgradeConfirmed == 1) {
-        boxes_.Show(texts::kUpgradeSuccessful, texts::kCaptionUpgradeResult,
-                    UserPrompts::Icon::Information);
-    } else {
-        boxes_.Show(texts::kUpgradeFail, texts::kCaptionUpgradeResult, UserPrompts::Icon::Warning);
+    OperationResult result =
+        reply_.UpgradeConfirmed == 1
+            ? OperationResult::Success(texts::kUpgradeSuccessful, texts::kCaptionUpgradeResult)
+            : OperationResult::Failure(ResultKind::NoReply, texts::kUpgradeFail,
+                                       texts::kCaptionUpgradeResult);
+    if (!result.Succeeded()) {
+        result.icon = UserPrompts::Icon::Warning;
     }
+    // The result first: the box waits for the operator, a program need not.
+    emit confirmationEnded(result);
+    boxes_.Tell(result);
 }
 
 } // namespace fenwick

@@ -8,8 +8,10 @@
 
 #include "codec/reply_checks.h"
 #include "core/ports/timers.h"
+#include "core/support/operation_result.h"
 #include "core/support/unstacked_boxes.h"
 
+#include <QObject>
 #include <memory>
 
 namespace fenwick {
@@ -17,19 +19,27 @@ namespace fenwick {
 class DiscoveryService;
 class ProtocolSockets;
 
-class UpgradeConfirmation {
+class UpgradeConfirmation final : public QObject {
+    Q_OBJECT
+
 public:
     static constexpr int kRestartWaitMilliseconds = 12000;
     static constexpr int kAnswerWaitMilliseconds = 2000;
 
     UpgradeConfirmation(ReplyContext& reply, UnstackedBoxes& boxes, Timers& timers,
-                        DiscoveryService& discovery, ProtocolSockets& sockets);
-    ~UpgradeConfirmation();
+                        DiscoveryService& discovery, ProtocolSockets& sockets,
+                        QObject* parent = nullptr);
+    ~UpgradeConfirmation() override;
 
     // Begins the wait for the restart of UpgradeTargetMac's device.
     void ConfirmUpgrade();
     // From ConfirmUpgrade until the result is told (or the discovery could not be sent).
     bool Pending() const;
+
+signals:
+    // The device answered after its restart (Success), did not (NoReply), or the discovery
+    // could not be sent (LocalFailure).
+    void confirmationEnded(const fenwick::OperationResult& result);
 
 private:
     void SendDiscovery();

@@ -16,17 +16,48 @@ UpgradeLaunch::UpgradeLaunch(ProgramState& state, UserPrompts& prompts,
     : state_(state), prompts_(prompts), addresses_(addresses), selection_(selection), lists_(lists),
       confirmation_(confirmation) {}
 
-bool UpgradeLaunch::ChooseForUpgrade() {
-    if (confirmation_.Pending()) {
-        prompts_.MessageBox(texts::kUpgradeBeingConfirmed, texts::kCaptionError,
-                            UserPrompts::Icon::Warning);
-        return false;
-    }
-    return selection_.ChooseDevice(DeviceCommand::Upgrade) &&
-           LaunchUpgrade() == LaunchOutcome::Launched;
+namespace {
+
+OperationResult Refused(FailedCheck check, const QString& text) {
+    return OperationResult::Failure(ResultKind::CheckFailed, text, texts::kCaptionError, check);
 }
 
-LaunchOutcome UpgradeLaunch::LaunchUpgrade() {
+} // namespace
+
+bool UpgradeLaunch::ChooseForUpgrade() {
+    if (const OperationResult free = CheckNoneConfirming(); !free.Succeeded()) {
+        Tell(prompts_, free);
+        return false;
+    }
+    if (!selection_.ChooseDevice(DeviceCommand::Upgrade)) {
+        return false;
+    }
+    const OperationResult launched = LaunchUpgrade();
+    Tell(prompts_, launched);
+    return launched.Succeeded();
+}
+
+OperationResult UpgradeLaunch::ChooseForUpgrade(const DeviceKey& device) {
+    if (OperationResult free = CheckNoneConfirming(); !free.Succeeded()) {
+        return free;
+    }
+    if (OperationResult chosen = selection_.Choose(device, DeviceCommand::Upgrade);
+        !chosen.Succeeded()) {
+        return chosen;
+    }
+    return LaunchUpgrade();
+}
+
+OperationResult UpgradeLaunch::CheckNoneConfirming() const {
+    if (!confirmation_.Pending()) {
+        return OperationResult::Success();
+    }
+    OperationResult refused = Refused(FailedCheck::UpgradeUnderWay, texts::kUpgradeBeingConfirmed);
+    refused.icon = UserPrompts::Icon::Warning;
+    return refused;
+}
+
+OperationResult UpgradeLaunch::LaunchUpgrade() {
     const bool inMonitor = state_.Selection.SelectedInMonitor == kChosenInMonitor;
     const DeviceTable& table = inMonitor ? state_.MonitorTable : state_.DiscoveryTable;
     const int rows = inMonitor ? lists_.monitor.RowCount() : lists_.discovery.RowCount();
@@ -37,17 +68,15 @@ LaunchOutcome UpgradeLaunch::LaunchUpgrade() {
         return record.IpAddress == device.IpAddress;
     });
     if (sharing >= 2) {
-        ShowError(texts::kUpgradeDuplicateIp);
-        return LaunchOutcome::DuplicateIp;
+        return Refused(FailedCheck::DuplicateIp, texts::kUpgradeDuplicateIp);
     }
     if (!InManagerSubnet(device.IpAddress)) {
-        ShowError(texts::kNotSameSubnet);
-        return LaunchOutcome::Refused;
+        return Refused(FailedCheck::NotInSubnet, texts::kNotSameSubnet);
     }
     SetFieldText(state_.Reply.UpgradeTargetMac, FieldText(device.MacText));
     state_.Upgrade.UpgradeTargetIp = device.IpAddress;
     state_.Upgrade.UpgradeTargetInMonitor = inMonitor;
-    return LaunchOutcome::Launched;
+    return OperationResult::Success();
 }
 
 bool UpgradeLaunch::InManagerSubnet(std::uint32_t device) const {
@@ -55,10 +84,6 @@ bool UpgradeLaunch::InManagerSubnet(std::uint32_t device) const {
     return std::any_of(local.begin(), local.end(), [device](const InterfaceAddress& own) {
         return CheckSameSubnet(device, own.address, own.mask);
     });
-}
-
-void UpgradeLaunch::ShowError(const QString& text) {
-    prompts_.MessageBox(text, texts::kCaptionError, UserPrompts::Icon::Error);
 }
 
 } // namespace fenwick

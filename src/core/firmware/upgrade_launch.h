@@ -6,18 +6,13 @@
 #include "core/ports/local_addresses.h"
 #include "core/ports/user_prompts.h"
 #include "core/state/program_state.h"
+#include "core/support/operation_result.h"
 
 namespace fenwick {
 
 class DeviceSelection;
 class UpgradeConfirmation;
-
-// LaunchUpgrade's results.
-enum class LaunchOutcome {
-    Launched,    // the target is set; the upgrade window may open
-    DuplicateIp, // told "Duplicate IP"
-    Refused,     // told another reason
-};
+struct DeviceKey;
 
 class UpgradeLaunch {
 public:
@@ -30,14 +25,17 @@ public:
     // its upgrade; true when the upgrade window may open.
     [[nodiscard]] bool ChooseForUpgrade();
 
+    // The same for an operation: chooses `device` and launches its upgrade; nothing is told.
+    [[nodiscard]] OperationResult ChooseForUpgrade(const DeviceKey& device);
+
+private:
+    // Refused while the last upgrade is being confirmed.
+    [[nodiscard]] OperationResult CheckNoneConfirming() const;
     // For the device SelectedIndex and SelectedInMonitor name: refuses an address shared
     // within the list it was chosen in, and a device in none of the manager's subnets; then
     // makes it the upgrade's target.
-    LaunchOutcome LaunchUpgrade();
-
-private:
+    [[nodiscard]] OperationResult LaunchUpgrade();
     bool InManagerSubnet(std::uint32_t device) const;
-    void ShowError(const QString& text);
 
     ProgramState& state_;
     UserPrompts& prompts_;

@@ -4,21 +4,51 @@
 #include "codec/upgrade_trigger.h"
 #include "core/config/config_texts.h"
 #include "core/firmware/firmware_texts.h"
+#include "core/firmware/image_results.h"
 #include "core/firmware/tftp_transfer.h"
+#include "core/firmware/upgrade_confirmation.h"
+#include "core/protocol/set_replies.h"
 #include "core/support/latin1.h"
 #include "core/support/protocol_sockets.h"
 #include "core/support/support_texts.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <utility>
 
 namespace fenwick {
+namespace {
+
+OperationResult CheckFailure(FailedCheck check, const QString& text) {
+    return OperationResult::Failure(ResultKind::CheckFailed, text, texts::kCaptionError, check);
+}
+
+OperationResult ImageFailure(const QString& text) {
+    return CheckFailure(FailedCheck::ImageUnusable, text);
+}
+
+} // namespace
+
 UpgradeStart::UpgradeStart(ProgramState& state, UserPrompts& windowPrompts,
                            ProtocolSockets& sockets, Timers& timers, TftpTransfer& transfer,
-                           QObject* parent)
+                           UpgradeConfirmation& confirmation, SetReplies& replies, QObject* parent)
     : QObject(parent), state_(state), prompts_(windowPrompts), sockets_(sockets),
       transfer_(transfer),
-      wait_(timers.Create(Timers::Kind::SingleShot, [this] { OnWaitEnded(); })) {}
+      wait_(timers.Create(Timers::Kind::SingleShot, [this] { OnWaitEnded(); })) {
+    connect(&transfer_, &TftpTransfer::transferFinished, this,
+            [this](const OperationResult& result) {
+                if (!result.Succeeded()) {
+                    Finish(result); // a completed transfer hands over to the confirmation
+                }
+            });
+    connect(&confirmation, &UpgradeConfirmation::confirmationEnded, this, &UpgradeStart::Finish);
+    connect(&replies, &SetReplies::triggerRefused, this,
+            [this](const QString& macText, const QString& deviceText) {
+                if (waiting_ && macText == running_) {
+                    refusedText_ = deviceText;
+                }
+            });
+}
 
 UpgradeStart::~UpgradeStart() = default;
 
@@ -39,73 +69,94 @@ QString ImageOpeningProblem(ImageOpening opening) {
 }
 
 void UpgradeStart::BeginUpgrade(const QString& password, const QString& firmwarePath) {
-    if (Busy() || !CheckPassword(password)) {
-        return;
+    if (const UpgradeBegin ended = BeginWithPath(password, firmwarePath)) {
+        Tell(prompts_, *ended);
+    }
+}
+
+UpgradeBegin UpgradeStart::BeginWithPath(const QString& password, const QString& firmwarePath) {
+    if (Busy()) {
+        return std::nullopt; // the upgrade under way goes on
+    }
+    if (OperationResult checked = CheckPassword(password); !checked.Succeeded()) {
+        return checked;
+    }
+    const QByteArray path = QFile::encodeName(firmwarePath);
+    if (OperationResult checked = CheckPathLength(path.size()); !checked.Succeeded()) {
+        return checked;
     }
     FirmwareImage image;
-    if (!OpenImage(firmwarePath, image)) {
-        return;
+    if (const QString problem = ImageOpeningProblem(image.Open(TextView(path)));
+        !problem.isEmpty()) {
+        return ImageFailure(problem);
     }
-    SendTriggerAndWait(password, std::move(image));
+    return SendTriggerAndWait(password, std::move(image));
 }
 
-void UpgradeStart::BeginUpgrade(const QString& password, FirmwareImage image) {
-    if (Busy() || !CheckPassword(password)) {
-        return;
+UpgradeBegin UpgradeStart::BeginUpgrade(const QString& password, FirmwareImage image) {
+    if (Busy()) {
+        return CheckFailure(FailedCheck::UpgradeUnderWay, {});
+    }
+    if (OperationResult checked = CheckPassword(password); !checked.Succeeded()) {
+        return checked;
     }
     if (!image.IsOpen()) {
-        ShowError(texts::kFirmwareFileNotFound);
-        return;
+        return ImageFailure(texts::kFirmwareFileNotFound);
     }
-    if (!CheckPathLength(static_cast<qsizetype>(image.Path().size()))) {
-        return;
+    if (OperationResult checked = CheckPathLength(static_cast<qsizetype>(image.Path().size()));
+        !checked.Succeeded()) {
+        return checked;
     }
-    switch (image.Check()) {
-    case BlockReading::Read:
-        break;
-    case BlockReading::Failed:
-        ShowError(texts::kOpenFirmwareFileError);
-        return;
-    case BlockReading::Resized:
-        ShowError(texts::kFirmwareFileResized);
-        return;
-    case BlockReading::Modified:
-        ShowError(texts::kFirmwareFileModified);
-        return;
+    if (const BlockReading reading = image.Check(); reading != BlockReading::Read) {
+        return UnreadableImage(reading, ResultKind::CheckFailed);
     }
-    SendTriggerAndWait(password, std::move(image));
+    return SendTriggerAndWait(password, std::move(image));
 }
 
-void UpgradeStart::SendTriggerAndWait(const QString& password, FirmwareImage image) {
+UpgradeBegin UpgradeStart::SendTriggerAndWait(const QString& password, FirmwareImage image) {
     SetFieldText(state_.Upgrade.FirmwarePath, image.Path());
     // Only an acknowledgement of this trigger lets the transfer begin; one left from an earlier
     // attempt (refused for its password, say) must not.
     state_.Reply.TriggerAcknowledged = 0;
-    if (!SendTrigger(password.toLatin1())) {
-        return;
+    if (OperationResult sent = SendTrigger(password.toLatin1()); !sent.Succeeded()) {
+        return sent;
     }
     image_ = std::move(image);
+    running_ = TargetMacText();
+    refusedText_.clear();
     waiting_ = true;
     emit upgradeStateChanged(texts::kWait);
     emit waitingChanged(true);
     wait_->Start(kAcknowledgementWaitMilliseconds);
+    return std::nullopt;
 }
 
-bool UpgradeStart::CheckPassword(const QString& password) {
-    if (password.isEmpty() || password.size() > qsizetype{kMaxTriggerPasswordLength}) {
-        ShowError(texts::kPasswordLengths);
-        return false;
+void UpgradeStart::Stop() {
+    if (!waiting_) {
+        transfer_.Cancel(); // its end is this upgrade's
+        return;
     }
-    return true;
+    wait_->Stop();
+    waiting_ = false;
+    image_.Close();
+    emit waitingChanged(false);
+    Finish(OperationResult::Failure(ResultKind::LocalFailure, {}, {}));
 }
 
-bool UpgradeStart::CheckPathLength(qsizetype bytes) {
+OperationResult UpgradeStart::CheckPassword(const QString& password) {
+    if (password.isEmpty() || password.size() > qsizetype{kMaxTriggerPasswordLength}) {
+        return CheckFailure(FailedCheck::PasswordLength, texts::kPasswordLengths);
+    }
+    return OperationResult::Success();
+}
+
+OperationResult UpgradeStart::CheckPathLength(qsizetype bytes) {
     // A cut path would name another file, or none: the image sent must be the one chosen.
     if (bytes > kMaxPathBytes) {
-        ShowError(QString(texts::kFirmwarePathTooLong).arg(kMaxPathBytes));
-        return false;
+        return CheckFailure(FailedCheck::PathTooLong,
+                            QString(texts::kFirmwarePathTooLong).arg(kMaxPathBytes));
     }
-    return true;
+    return OperationResult::Success();
 }
 
 bool UpgradeStart::Busy() const {
@@ -145,37 +196,37 @@ void UpgradeStart::OnWaitEnded() {
     if (state_.Reply.TriggerAcknowledged != 1) {
         image_.Close();
         emit upgradeStateChanged(texts::kTriggerFail);
+        // A refusal has been said unasked, as every error reply is: the result names no box.
+        OperationResult unanswered = OperationResult::Failure(
+            refusedText_.isEmpty() ? ResultKind::NoReply : ResultKind::DeviceError, {}, {});
+        unanswered.deviceText = refusedText_;
+        Finish(unanswered);
         return;
     }
-    // A transfer that could not start has told the operator; the next "Start" sends a new
-    // trigger.
+    // A transfer that could not start has told the operator and reported its end; the next
+    // "Start" sends a new trigger.
     if (transfer_.StartTftpTransfer(std::move(image_))) {
         state_.Reply.TriggerAcknowledged = 0;
     }
 }
 
-bool UpgradeStart::OpenImage(const QString& firmwarePath, FirmwareImage& image) {
-    const QByteArray path = QFile::encodeName(firmwarePath);
-    if (!CheckPathLength(path.size())) {
-        return false;
+void UpgradeStart::Finish(const OperationResult& result) {
+    if (running_.isEmpty()) {
+        return; // reported already, or the transfer was not this operation's
     }
-    const QString problem = ImageOpeningProblem(image.Open(TextView(path)));
-    if (!problem.isEmpty()) {
-        ShowError(problem);
-        return false;
-    }
-    return true;
+    emit upgradeFinished(std::exchange(running_, QString()), result);
 }
 
-bool UpgradeStart::SendTrigger(const QByteArray& password) {
+OperationResult UpgradeStart::SendTrigger(const QByteArray& password) {
     // The device the window shows, whatever has been chosen or discovered since it opened.
     const std::string_view mac = FieldText(state_.Reply.UpgradeTargetMac);
     TriggerBuffer buffer;
     const std::span<const std::uint8_t> trigger = BuildUpgradeTrigger(
         buffer, state_.Protocol.AgentKey, mac, state_.Reply.SetSequence, TextView(password));
     if (trigger.empty()) {
-        ShowError(QString(texts::kMacNotValid).arg(Latin1(mac)));
-        return false;
+        return OperationResult::Failure(ResultKind::LocalFailure,
+                                        QString(texts::kMacNotValid).arg(Latin1(mac)),
+                                        texts::kCaptionError);
     }
     // A Discovery List device may not be reachable at its address; it knows itself by the MAC
     // address in the header.
@@ -184,14 +235,10 @@ bool UpgradeStart::SendTrigger(const QByteArray& password) {
     if (socket == nullptr ||
         socket->SendTo(trigger, unicast ? state_.Upgrade.UpgradeTargetIp : kLimitedBroadcast,
                        state_.Protocol.AgentPort) != 0) {
-        ShowError(texts::kUpgradeTriggerSendError);
-        return false;
+        return OperationResult::Failure(ResultKind::LocalFailure, texts::kUpgradeTriggerSendError,
+                                        texts::kCaptionError);
     }
-    return true;
-}
-
-void UpgradeStart::ShowError(const QString& text) {
-    prompts_.MessageBox(text, texts::kCaptionError, UserPrompts::Icon::Error);
+    return OperationResult::Success();
 }
 
 } // namespace fenwick

@@ -1,22 +1,31 @@
-// "Start" in the upgrade window: the password and image checks, the trigger to the device, the
-// two seconds in which its acknowledgement may come, then the transfer. The wait is a timer, so
-// the main window goes on receiving replies (the acknowledgement among them) meanwhile; the
-// upgrade window ignores input until it ends.
+// An upgrade from "Start" to its result: the password and image checks, the trigger to the
+// device, the two seconds in which its acknowledgement may come, then the transfer and the
+// confirmation, which end it in one result. The wait is a timer, so the main window goes on
+// receiving replies (the acknowledgement among them) meanwhile; the upgrade window ignores
+// input until it ends.
 #pragma once
 
 #include "core/firmware/firmware_image.h"
 #include "core/ports/timers.h"
 #include "core/ports/user_prompts.h"
 #include "core/state/program_state.h"
+#include "core/support/operation_result.h"
 
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace fenwick {
 
 class ProtocolSockets;
+class SetReplies;
 class TftpTransfer;
+class UpgradeConfirmation;
+
+// An upgrade's start: the result when it ended at once (a check failed, the trigger could not
+// be sent), nothing when it is under way and UpgradeStart::upgradeFinished will tell its end.
+using UpgradeBegin = std::optional<OperationResult>;
 
 // Why an image that opened as `opening` cannot be sent, in the firmware file's own texts; empty
 // when it opened.
@@ -32,17 +41,22 @@ public:
 
     // `windowPrompts` are the upgrade window's boxes.
     UpgradeStart(ProgramState& state, UserPrompts& windowPrompts, ProtocolSockets& sockets,
-                 Timers& timers, TftpTransfer& transfer, QObject* parent = nullptr);
+                 Timers& timers, TftpTransfer& transfer, UpgradeConfirmation& confirmation,
+                 SetReplies& replies, QObject* parent = nullptr);
     ~UpgradeStart() override;
 
-    // Begins the upgrade of the target device with `password` and the image at `firmwarePath`
-    // (the window's "Start"). Does nothing while the wait runs or a transfer is under way: there
-    // is one transfer port and one set of upgrade values. The image is opened here, and that
-    // open file is what the transfer sends.
+    // The window's "Start": begins the upgrade of the target device with `password` and the
+    // image at `firmwarePath`, telling the operator when it ends at once. Does nothing while the
+    // wait runs or a transfer is under way: there is one transfer port and one set of upgrade
+    // values. The image is opened here, and that open file is what the transfer sends.
     void BeginUpgrade(const QString& password, const QString& firmwarePath);
-    // The same with an image opened already (one file for every device of a rollout), refused
-    // when it has changed since it was opened.
-    void BeginUpgrade(const QString& password, FirmwareImage image);
+    // The operation: the same with an image opened already (one file for every device of a
+    // rollout), refused when it has changed since it was opened; nothing is told.
+    [[nodiscard]] UpgradeBegin BeginUpgrade(const QString& password, FirmwareImage image);
+    // Stops the upgrade where it stands: the wait ends without a transfer, or the transfer is
+    // cancelled (not in the pause after its final block, nor during the confirmation: the
+    // device is writing the image).
+    void Stop();
     // Asks the operator for an image (the window's "Browse"); the chosen path, or the empty text
     // when the operator cancels, becomes FirmwarePath and is returned for the Firmware Path
     // field. While the wait
@@ -66,16 +80,21 @@ signals:
     void upgradeStateChanged(const QString& text);
     // The acknowledgement wait begins (true) or ends (false).
     void waitingChanged(bool waiting);
+    // Once for every upgrade whose trigger went out: Success when the device answered after
+    // its restart, otherwise what ended it (its box, if it has one, is the upgrade window's
+    // and has been shown).
+    void upgradeFinished(const QString& macText, const fenwick::OperationResult& result);
 
 private:
     void OnWaitEnded();
-    [[nodiscard]] bool CheckPassword(const QString& password);
-    [[nodiscard]] bool CheckPathLength(qsizetype bytes);
-    [[nodiscard]] bool OpenImage(const QString& firmwarePath, FirmwareImage& image);
+    [[nodiscard]] UpgradeBegin BeginWithPath(const QString& password, const QString& firmwarePath);
+    [[nodiscard]] static OperationResult CheckPassword(const QString& password);
+    [[nodiscard]] static OperationResult CheckPathLength(qsizetype bytes);
     // The trigger with `image` checked and ready, then the wait.
-    void SendTriggerAndWait(const QString& password, FirmwareImage image);
-    [[nodiscard]] bool SendTrigger(const QByteArray& password);
-    void ShowError(const QString& text);
+    [[nodiscard]] UpgradeBegin SendTriggerAndWait(const QString& password, FirmwareImage image);
+    [[nodiscard]] OperationResult SendTrigger(const QByteArray& password);
+    // The end of the upgrade under way, reported once.
+    void Finish(const OperationResult& result);
 
     ProgramState& state_;
     UserPrompts& prompts_;
@@ -84,6 +103,8 @@ private:
     std::unique_ptr<Timer> wait_;
     FirmwareImage image_; // opened at "Start", handed to the transfer after the wait
     bool waiting_ = false;
+    QString running_;     // the MAC text of the upgrade whose result is still to come
+    QString refusedText_; // the device's error answer to its trigger, if it gave one
 };
 
 } // namespace fenwick

@@ -61,14 +61,14 @@ QByteArray ListsCsv(const ListViewModel& discovery, const ListViewModel& monitor
 
 ListExport::ListExport(UserPrompts& prompts, MainLists& lists) : prompts_(prompts), lists_(lists) {}
 
-void ListExport::ExportLists() {
+bool ListExport::ExportLists() {
     const QString path = prompts_.SaveFileName(texts::kListsFileFilter, texts::kProposedListsName);
     if (path.isEmpty()) {
-        return;
+        return false;
     }
     // The lists as they stand when the dialog closed; a failure has been told.
-    [[maybe_unused]] const bool saved = SaveWholeFile(
-        path, ListsCsv(lists_.discovery, lists_.monitor), prompts_, texts::kListsFileUnwritable);
+    return SaveWholeFile(path, ListsCsv(lists_.discovery, lists_.monitor), prompts_,
+                         texts::kListsFileUnwritable);
 }
 
 } // namespace fenwick

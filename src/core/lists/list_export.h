@@ -25,8 +25,9 @@ class ListExport {
 public:
     ListExport(UserPrompts& prompts, MainLists& lists);
 
-    // Asks for a file and writes ListsCsv there, whole or not at all; a failure is told.
-    void ExportLists();
+    // Asks for a file and writes ListsCsv there, whole or not at all: true when written, false
+    // when none was chosen or the write failed (which is told).
+    bool ExportLists();
 
 private:
     UserPrompts& prompts_;

@@ -100,31 +100,30 @@ void MonitorFile::Load() {
     }
 }
 
-void MonitorFile::Save() {
+bool MonitorFile::Save() {
     // An installed copy's folder is made by the first file written there. Where it cannot be
     // made, the write fails and says so.
     MakeFolder(configFolder_);
-    Write(DefaultPath(configFolder_), monitor_.Count());
+    return Write(DefaultPath(configFolder_), monitor_.Count());
 }
 
-void MonitorFile::SaveAs() {
+bool MonitorFile::SaveAs() {
     // The entries when the command started; the dialog lets other events run meanwhile.
     const int count = monitor_.Count();
     const QString path =
         prompts_.SaveFileName(texts::kMonitorFileFilter, texts::kProposedSaveAsName);
     if (path.isEmpty()) {
-        return;
+        return false;
     }
-    Write(path, count);
+    return Write(path, count);
 }
 
-void MonitorFile::Write(const QString& path, int count) {
+bool MonitorFile::Write(const QString& path, int count) {
     const std::vector<std::uint8_t> bytes = EncodeMonitorFile(std::span<const DeviceRecord>(
         monitorTable_.data(),
         static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(kDeviceTableSlots)))));
     // The box has told the operator when it failed; the list stays as it is either way.
-    [[maybe_unused]] const bool saved =
-        SaveWholeFile(path, QByteArrayView(bytes), prompts_, texts::kMonitorFileUnwritable);
+    return SaveWholeFile(path, QByteArrayView(bytes), prompts_, texts::kMonitorFileUnwritable);
 }
 
 } // namespace fenwick

@@ -20,10 +20,11 @@ public:
     // Restores monitor.cfg into the empty monitor list, records as stored, without duplicate
     // tests. A missing file leaves the list empty without a word.
     void LoadAtStartup();
-    // "Monitor save": writes the entries, in table order, to monitor.cfg.
-    void Save();
-    // "Monitor save as": the same, to a file the operator picks.
-    void SaveAs();
+    // "Monitor save": writes the entries, in table order, to monitor.cfg; true when written
+    // (otherwise the operator has been told why).
+    bool Save();
+    // "Monitor save as": the same, to a file the operator picks; false also when none is.
+    bool SaveAs();
     // "Monitor load": adds the records of a file the operator picks, skipping duplicates.
     void Load();
 
@@ -35,8 +36,8 @@ private:
     // file could not be used.
     std::optional<std::vector<DeviceRecord>> Read(const QString& path);
     // Writes the first `count` entries to `path`; the previous file stays whole unless the new
-    // one was written completely.
-    void Write(const QString& path, int count);
+    // one was written completely. True when written; a failure has been told.
+    bool Write(const QString& path, int count);
     void ConfigFileError();
 
     DeviceTable& monitorTable_;

@@ -7,6 +7,7 @@
 #include "core/lists/monitor_list_service.h"
 #include "core/monitor/request_accounting.h"
 #include "core/protocol/protocol_texts.h"
+#include "core/protocol/set_replies.h"
 #include "core/support/latin1.h"
 
 #include <array>
@@ -20,13 +21,13 @@ constexpr int kColumnMac = ColumnOf(kDiscoveryFields, DeviceField::Mac);
 } // namespace
 
 DiscoveryService::DiscoveryService(ProgramState& state, UnstackedBoxes& boxes, MainLists lists,
-                                   MonitorListService& monitor)
-    : state_(state), boxes_(boxes), lists_(lists), monitor_(monitor) {}
+                                   MonitorListService& monitor, SetReplies& setReplies)
+    : state_(state), boxes_(boxes), lists_(lists), monitor_(monitor), setReplies_(setReplies) {}
 
-bool DiscoveryService::SendRequest(DatagramSocket* broadcastSocket, Counting counting) {
+OperationResult DiscoveryService::SendRequest(DatagramSocket* broadcastSocket, Counting counting) {
     if (broadcastSocket == nullptr || broadcastSocket->SetBroadcast(true) != 0) {
-        boxes_.Show(texts::kSetSocketoptError, texts::kCaptionError, UserPrompts::Icon::Error);
-        return false;
+        return OperationResult::Failure(ResultKind::LocalFailure, texts::kSetSocketoptError,
+                                        texts::kCaptionError);
     }
     std::array<std::uint8_t, kHeaderLength> request{};
     BuildRequestHeader(kCommandDiscovery, state_.Protocol.AgentKey, request);
@@ -36,10 +37,10 @@ bool DiscoveryService::SendRequest(DatagramSocket* broadcastSocket, Counting cou
     lists_.discovery.DeleteAllRows();
     state_.DiscoveryTable.fill(ZeroRecord());
     if (broadcastSocket->SendTo(request, kLimitedBroadcast, state_.Protocol.AgentPort) != 0) {
-        boxes_.Show(texts::kDiscoverySentoFail, texts::kCaptionError, UserPrompts::Icon::Error);
-        return false;
+        return OperationResult::Failure(ResultKind::LocalFailure, texts::kDiscoverySentoFail,
+                                        texts::kCaptionError);
     }
-    return true;
+    return OperationResult::Success();
 }
 
 void DiscoveryService::StoreReply(DeviceRecord& record, std::span<const std::uint8_t> body) {
@@ -63,7 +64,7 @@ void DiscoveryService::StoreReply(DeviceRecord& record, std::span<const std::uin
         return; // a device the full table cannot take confirms no set
     }
 
-    ConfirmSet(record);
+    setReplies_.Confirm(record);
     if (notedMonitorRow) {
         lists_.monitorSelection.SelectRow(*notedMonitorRow);
     }
@@ -107,23 +108,6 @@ bool DiscoveryService::FileInDiscoveryTable(DeviceRecord& record) {
     state_.DiscoveryTable[static_cast<std::size_t>(index)] = record;
     ShowDiscoveryRow(index);
     return true;
-}
-
-void DiscoveryService::ConfirmSet(const DeviceRecord& record) {
-    if (record.LastCommand != kCommandSetBroadcastReply &&
-        record.LastCommand != kCommandSetUnicastReply) {
-        return;
-    }
-    const bool macMatches = state_.Pending.ReadPendingSetMac() == FieldText(record.MacText);
-    // 0 means no set is pending, never the address of a device.
-    const bool ipMatches = state_.Pending.ReadPendingSetIp() != 0 &&
-                           state_.Pending.ReadPendingSetIp() == record.IpAddress;
-    if (!macMatches && !ipMatches) {
-        return;
-    }
-    state_.Pending.WritePendingSetMac({});
-    state_.Pending.WritePendingSetIp(0);
-    boxes_.Show(texts::kSetSuccessful, texts::kCaptionInformation, UserPrompts::Icon::Information);
 }
 
 void DiscoveryService::ShowFull() {

@@ -3,6 +3,7 @@
 #include "codec/packet_header.h"
 #include "core/monitor/trap_reception.h"
 #include "core/protocol/discovery_service.h"
+#include "core/protocol/set_replies.h"
 #include "core/support/latin1.h"
 #include "core/support/support_texts.h"
 
@@ -11,8 +12,9 @@
 namespace fenwick {
 
 ReplyDispatcher::ReplyDispatcher(ReplyContext& reply, UnstackedBoxes& boxes,
-                                 DiscoveryService& discovery, TrapReception& traps)
-    : reply_(reply), boxes_(boxes), discovery_(discovery), traps_(traps) {}
+                                 DiscoveryService& discovery, SetReplies& setReplies,
+                                 TrapReception& traps)
+    : reply_(reply), boxes_(boxes), discovery_(discovery), setReplies_(setReplies), traps_(traps) {}
 
 void ReplyDispatcher::DrainSocket(DatagramSocket& socket) {
     for (int i = 0; i < kMaxDatagramsPerEvent; ++i) {
@@ -41,10 +43,14 @@ void ReplyDispatcher::Dispatch(std::span<const std::uint8_t> datagram,
     case ReplyRoute::LoaderMode:
         discovery_.StoreMismatch(record, kReasonLoaderMode);
         return;
-    case ReplyRoute::ShowError:
-        boxes_.Show(Latin1(ReplyErrorMessage(verdict.errorCode)), texts::kCaptionError,
-                    UserPrompts::Icon::Error);
+    case ReplyRoute::ShowError: {
+        // The answer to the operator's set is that set's result; any other is said unasked.
+        if (!setReplies_.Refuse(record, verdict.command, verdict.errorCode)) {
+            boxes_.Show(Latin1(ReplyErrorMessage(verdict.errorCode)), texts::kCaptionError,
+                        UserPrompts::Icon::Error);
+        }
         return;
+    }
     case ReplyRoute::Trap:
         traps_.HandleTrap(verdict.body);
         return;

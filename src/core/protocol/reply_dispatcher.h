@@ -12,12 +12,13 @@
 namespace fenwick {
 
 class DiscoveryService;
+class SetReplies;
 class TrapReception;
 
 class ReplyDispatcher {
 public:
     ReplyDispatcher(ReplyContext& reply, UnstackedBoxes& boxes, DiscoveryService& discovery,
-                    TrapReception& traps);
+                    SetReplies& setReplies, TrapReception& traps);
 
     // Reads and dispatches what is waiting, up to a bound so that a flood cannot hold the event
     // loop; the socket reports readiness again for the rest.
@@ -32,6 +33,7 @@ private:
     ReplyContext& reply_;
     UnstackedBoxes& boxes_;
     DiscoveryService& discovery_;
+    SetReplies& setReplies_;
     TrapReception& traps_;
 };
 

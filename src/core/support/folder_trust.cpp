@@ -7,15 +7,27 @@
 
 namespace fenwick {
 
-QString FolderTrustProblem(const QString& folder) {
+FolderTrust JudgeFolder(const QString& folder) {
     const QFileInfo info(folder);
     if (!info.isDir()) {
-        return {};
+        return FolderTrust::Own;
     }
     if (info.ownerId() != ::geteuid()) {
-        return QString(texts::kFolderOwnedByOther).arg(folder);
+        return FolderTrust::OwnedByOther;
     }
     if ((info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) != 0) {
+        return FolderTrust::WritableByOthers;
+    }
+    return FolderTrust::Own;
+}
+
+QString FolderTrustProblem(const QString& folder) {
+    switch (JudgeFolder(folder)) {
+    case FolderTrust::Own:
+        return {};
+    case FolderTrust::OwnedByOther:
+        return QString(texts::kFolderOwnedByOther).arg(folder);
+    case FolderTrust::WritableByOthers:
         return QString(texts::kFolderWritableByOthers).arg(folder);
     }
     return {};

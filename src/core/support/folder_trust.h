@@ -7,8 +7,16 @@
 
 namespace fenwick {
 
+enum class FolderTrust {
+    Own,              // the operator's alone, or not there yet (the program makes it private)
+    OwnedByOther,     // another user's
+    WritableByOthers, // the operator's, but group or others may write in it
+};
+
+FolderTrust JudgeFolder(const QString& folder);
+
 // Why `folder` is not the operator's own, as the box that says so at start-up; empty when it
-// is, or when it does not exist yet (the program makes it private).
+// is.
 QString FolderTrustProblem(const QString& folder);
 
 } // namespace fenwick

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/ports/user_prompts.h"
+#include "core/support/operation_result.h"
 
 #include <QString>
 #include <utility>
@@ -23,6 +24,13 @@ public:
     // Shows an OK box and returns once it is closed, unless a box with the same caption and
     // text is open already; then it returns at once.
     void Show(const QString& text, const QString& caption, UserPrompts::Icon icon);
+
+    // Shows the box `result` names, if any, as Show does.
+    void Tell(const OperationResult& result) {
+        if (!result.message.isEmpty()) {
+            Show(result.message, result.caption, result.icon);
+        }
+    }
 
     bool IsOpen(const QString& text, const QString& caption) const;
 

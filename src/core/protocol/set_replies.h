@@ -1,0 +1,53 @@
+// The end of a set request (configuration or password): the device's reply confirms it, its
+// error reply refuses it, or it does not answer within kReplyWaitMilliseconds. Each end is a
+// result for whoever sent the set; the window turns it into its box.
+#pragma once
+
+#include "codec/device_record.h"
+#include "codec/pending_set.h"
+#include "core/ports/timers.h"
+#include "core/support/operation_result.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace fenwick {
+
+class SetReplies final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kReplyWaitMilliseconds = 5000;
+
+    SetReplies(PendingSet& pending, Timers& timers, QObject* parent = nullptr);
+    ~SetReplies() override;
+
+    // A set request for the device `macText` has gone out (PendingSet names it).
+    void Expect(const QString& macText);
+    // A stored reply: when it answers the pending set, the set is confirmed and no longer
+    // pending.
+    void Confirm(const DeviceRecord& record);
+    // An error reply with `errorCode` to command `command`: true when it answers the pending
+    // set, which then ends with the device's error (it stays pending: the device may still
+    // confirm it). A refused upgrade trigger is reported by triggerRefused and still said
+    // unasked.
+    [[nodiscard]] bool Refuse(const DeviceRecord& record, int command, int errorCode);
+
+signals:
+    // Once per set request when it is answered or its wait ends; a confirmation that comes
+    // after the wait still follows as Success, as the window shows it whenever it comes.
+    void setFinished(const QString& macText, const fenwick::OperationResult& result);
+    // The device `macText` refused an upgrade trigger with its error (ReplyErrorReason).
+    void triggerRefused(const QString& macText, const QString& deviceText);
+
+private:
+    [[nodiscard]] bool Answers(const DeviceRecord& record) const;
+    void Finish(QString macText, const OperationResult& result);
+
+    PendingSet& pending_;
+    std::unique_ptr<Timer> wait_;
+    QString expected_; // the device of the set whose wait runs
+};
+
+} // namespace fenwick

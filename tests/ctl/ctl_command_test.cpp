@@ -1,0 +1,319 @@
+// fenwickctl's commands over the port doubles and the manual clock: each way a device answers
+// (or does not) gives the command's exit status and its own sentence, and every wait ends by
+// itself. The lab runs the same commands end to end over real sockets.
+#include "codec/text_forms.h"
+#include "core/core_fixture.h"
+#include "core/firmware/tftp_transfer.h"
+#include "core/support/latin1.h"
+#include "ctl/ctl_commands.h"
+#include "ctl/ctl_session.h"
+#include "ctl/exit_codes.h"
+#include "ctl/session_loop.h"
+#include "support/port_doubles.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <functional>
+
+namespace fenwick::testing {
+namespace {
+
+QString Arg(const char* text) {
+    return QString::fromLatin1(text);
+}
+QString Arg(const QString& text) {
+    return text;
+}
+// A command line as typed.
+template <typename... Parts> QStringList Args(const Parts&... parts) {
+    return {Arg(parts)...};
+}
+
+// Whether `text` holds `part`, saying what it holds when not.
+::testing::AssertionResult Holds(const std::string& text, const std::string& part) {
+    if (text.find(part) != std::string::npos) {
+        return ::testing::AssertionSuccess() << "\"" << text << "\" holds \"" << part << '"';
+    }
+    return ::testing::AssertionFailure() << "\"" << text << "\" lacks \"" << part << '"';
+}
+
+constexpr std::uint16_t kAgentPort = kTestBasePort + 2;
+constexpr std::uint16_t kTftpPort = TftpTransfer::kLocalPort;
+
+// The session's loop on the manual clock: each run fires the timers due in its time, and after
+// every step lets the switch answer what was sent. A run without a limit that nothing ends is a
+// command that would hang.
+class ManualSessionLoop final : public ctl::SessionLoop {
+public:
+    ManualSessionLoop(ManualClock& clock, std::function<void()> answer)
+        : clock_(clock), answer_(std::move(answer)) {}
+
+    void Run(int milliseconds) override {
+        constexpr std::int64_t kHang = 10 * 60 * 1000;
+        quit_ = false;
+        const std::int64_t until = clock_.Now() + (milliseconds < 0 ? kHang : milliseconds);
+        answer_();
+        while (!quit_ && clock_.FireNext(until)) {
+            answer_();
+        }
+        if (milliseconds < 0 && !quit_) {
+            ADD_FAILURE() << "a wait without a limit did not end";
+        }
+    }
+    void Quit() override { quit_ = true; }
+
+private:
+    ManualClock& clock_;
+    std::function<void()> answer_;
+    bool quit_ = false;
+};
+
+// One switch on the in-memory network, answering as its settings say.
+struct FakeSwitch {
+    enum class SetAnswer { Confirm, PasswordError, Silence };
+
+    AgentReply agent = AgentReply::Numbered(7);
+    bool answersDiscovery = true;
+    SetAnswer set = SetAnswer::Confirm;
+    std::optional<std::uint16_t> triggerStatus = 0; // nothing: the trigger is not answered
+    std::string tftpError;                          // not empty: the transfer is refused so
+    bool backAfterRestart = true;
+    std::vector<std::uint8_t> image; // what the transfer wrote
+    bool restarted = false;
+};
+
+class CtlCommandTest : public ::testing::Test, protected PortDoubles {
+protected:
+    // The upgrade command watches for Ctrl+C through the application's event dispatcher.
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "ctl_tests";
+        static char* argv[] = {name, nullptr};
+        static const QCoreApplication application(argc, argv);
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(WriteDefinitionFile(Folder(), kTestKey, kTestBasePort));
+        ::setenv("FENWICK_PASSWORD", "admin", 1);
+        ::setenv("FENWICK_NEW_PASSWORD", "fresh", 1);
+    }
+    void TearDown() override {
+        ::unsetenv("FENWICK_PASSWORD");
+        ::unsetenv("FENWICK_NEW_PASSWORD");
+    }
+
+    QString Folder() const { return root.path() + QStringLiteral("/cfg"); }
+    QString DeviceMac() const { return Latin1(MacText(device.agent.mac)); }
+
+    // Runs `fenwickctl ARGUMENTS` to its end; its standard error in `said`.
+    int Run(const QStringList& arguments) {
+        const ctl::CtlCommandLine line = ctl::ReadCtlCommandLine(arguments);
+        EXPECT_EQ(line.outcome, ctl::CtlCommandLine::Outcome::Run) << line.message.toStdString();
+        ManualSessionLoop loop(clock, [this] { Answer(); });
+        ctl::CtlSession session(Ports(), loop, ConfigFolders{Folder(), {}});
+        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        const int status = RunCommand(session, line);
+        said = ::testing::internal::GetCapturedStderr();
+        printed = ::testing::internal::GetCapturedStdout();
+        return status;
+    }
+
+    static int RunCommand(ctl::CtlSession& session, const ctl::CtlCommandLine& line) {
+        switch (line.command) {
+        case ctl::Command::Set:
+            return ctl::RunSet(session, line);
+        case ctl::Command::Password:
+            return ctl::RunPassword(session, line);
+        case ctl::Command::Upgrade:
+            return ctl::RunUpgrade(session, line);
+        default:
+            ADD_FAILURE() << "not a command these tests run";
+            return -1;
+        }
+    }
+
+    // The switch answers every datagram sent since it last looked.
+    void Answer() {
+        while (seen < network.sent.size()) {
+            const MemoryNetwork::Sent sent = network.sent[seen++];
+            if (sent.port == kAgentPort) {
+                AnswerRequest(sent);
+            } else if (sent.address == device.agent.ip) {
+                AnswerTftp(sent);
+            }
+        }
+    }
+
+    void AnswerRequest(const MemoryNetwork::Sent& sent) {
+        const PacketHeader header = DecodeHeader(sent.bytes);
+        if (header.CommandCode == kCommandDiscovery) {
+            if (device.answersDiscovery && (!device.restarted || device.backAfterRestart)) {
+                Deliver(device.agent);
+            }
+            return;
+        }
+        if (header.Mac != device.agent.mac) {
+            return;
+        }
+        AgentReply reply = device.agent;
+        reply.sequence = header.Sequence;
+        if (header.CommandCode == kCommandSetBroadcast ||
+            header.CommandCode == kCommandSetUnicast) {
+            sets.push_back(sent.bytes);
+            if (device.set == FakeSwitch::SetAnswer::Silence) {
+                return;
+            }
+            reply.code = header.CommandCode == kCommandSetBroadcast ? kCommandSetBroadcastReply
+                                                                    : kCommandSetUnicastReply;
+            reply.status = device.set == FakeSwitch::SetAnswer::PasswordError ? 2 : 0;
+            Deliver(reply);
+        } else if (header.CommandCode == kCommandUpgradeTrigger && device.triggerStatus) {
+            reply.code = kCommandUpgradeTriggerReply;
+            reply.status = *device.triggerStatus;
+            Deliver(reply);
+        }
+    }
+
+    // The switch's side of the transfer: it acknowledges the write request and every block.
+    void AnswerTftp(const MemoryNetwork::Sent& sent) {
+        if (sent.fromPort != kTftpPort || sent.bytes.size() < 4) {
+            return;
+        }
+        const int opcode = sent.bytes[1];
+        std::uint16_t block = 0;
+        if (!device.tftpError.empty() && opcode == 3) {
+            std::vector<std::uint8_t> error{0, 5, 0, 3};
+            error.insert(error.end(), device.tftpError.begin(), device.tftpError.end());
+            error.push_back(0);
+            ASSERT_TRUE(network.Deliver(kTftpPort, error, device.agent.ip));
+            return;
+        }
+        if (opcode == 3) {
+            block = static_cast<std::uint16_t>(sent.bytes[2] << 8 | sent.bytes[3]);
+            device.image.insert(device.image.end(), sent.bytes.begin() + 4, sent.bytes.end());
+            device.restarted = sent.bytes.size() < 4 + 512;
+        } else if (opcode != 2) {
+            return;
+        }
+        ASSERT_TRUE(network.Deliver(
+            kTftpPort,
+            {0, 4, static_cast<std::uint8_t>(block >> 8), static_cast<std::uint8_t>(block)},
+            device.agent.ip));
+    }
+
+    void Deliver(const AgentReply& reply) {
+        ASSERT_TRUE(network.Deliver(kTestBasePort, reply.Datagram(), reply.ip));
+    }
+
+    QString Image(int size) {
+        const QString path = root.path() + QStringLiteral("/image.hex");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (int i = 0; i < size; ++i) {
+            file.putChar(static_cast<char>('0' + i % 43));
+        }
+        return path;
+    }
+
+    QTemporaryDir root;
+    FakeSwitch device;
+    std::size_t seen = 0;
+    std::vector<std::vector<std::uint8_t>> sets; // the set requests the switch received
+    std::string said;
+    std::string printed;
+};
+
+TEST_F(CtlCommandTest, EachAnswerToASetGivesItsStatusAndSentence) {
+    using SetAnswer = FakeSwitch::SetAnswer;
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        SetAnswer answer;
+        int status;
+        std::string sentence;
+        std::size_t setsSent;
+    };
+    const QString mac = DeviceMac();
+    const Case cases[] = {
+        {"taken", Args("set", mac, "--name", "core-2"), SetAnswer::Confirm, ctl::kExitDone,
+         "took the setting", 1},
+        {"wrong password", Args("set", mac, "--location", "hall"), SetAnswer::PasswordError,
+         ctl::kExitDeviceFailed, "refused: password error", 1},
+        {"no answer", Args("set", mac, "--name", "core-2"), SetAnswer::Silence,
+         ctl::kExitDeviceFailed, "did not answer the set request within 5 seconds", 1},
+        {"name too long", Args("set", mac, "--name", QString(21, u'n')), SetAnswer::Confirm,
+         ctl::kExitUsage, "--name is longer than 20 characters", 0},
+        {"password taken", Args("password", mac), SetAnswer::Confirm, ctl::kExitDone,
+         "took the setting", 1},
+        {"password refused", Args("password", mac), SetAnswer::PasswordError,
+         ctl::kExitDeviceFailed, "refused: password error", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.set = c.answer;
+        sets.clear();
+        EXPECT_EQ(Run(c.arguments), c.status) << said;
+        EXPECT_TRUE(Holds(said, c.sentence));
+        EXPECT_FALSE(Holds(said, "Set Successful")) << "never a window's box text";
+        EXPECT_EQ(sets.size(), c.setsSent);
+    }
+}
+
+TEST_F(CtlCommandTest, ADeviceThatIsNotThereOrCannotTakeASetsIsSaidSo) {
+    device.answersDiscovery = false;
+    EXPECT_EQ(Run(Args("set", DeviceMac(), "--name", "x")), ctl::kExitDeviceFailed);
+    EXPECT_TRUE(Holds(said, "did not answer the discovery"));
+
+    device.answersDiscovery = true;
+    device.agent.code = kCommandLoaderMode;
+    EXPECT_EQ(Run(Args("set", DeviceMac(), "--name", "x")), ctl::kExitDeviceFailed);
+    EXPECT_TRUE(Holds(said, "is in loader mode"));
+    EXPECT_TRUE(sets.empty());
+
+    QFile::remove(Folder() + QStringLiteral("/define.ecf"));
+    EXPECT_EQ(Run(Args("set", DeviceMac(), "--name", "x")), ctl::kExitEnvironment);
+    EXPECT_TRUE(Holds(said, "no define.ecf in"));
+}
+
+TEST_F(CtlCommandTest, EachEndOfAnUpgradeGivesItsStatusAndReason) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeSwitch&)> change;
+        int status;
+        std::string reason; // on standard error; empty: none
+    };
+    const Case cases[] = {
+        {"confirmed", [](FakeSwitch&) {}, ctl::kExitDone, {}},
+        {"trigger refused", [](FakeSwitch& s) { s.triggerStatus = 2; }, ctl::kExitDeviceFailed,
+         "the device refused the trigger: password error"},
+        {"trigger unanswered", [](FakeSwitch& s) { s.triggerStatus.reset(); },
+         ctl::kExitDeviceFailed, "the device did not acknowledge the trigger"},
+        {"transfer refused", [](FakeSwitch& s) { s.tftpError = "flash full"; },
+         ctl::kExitDeviceFailed, "the device ended the transfer: flash full"},
+        {"not back", [](FakeSwitch& s) { s.backAfterRestart = false; }, ctl::kExitDeviceFailed,
+         "the device did not come back"},
+    };
+    const QString image = Image(1300);
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device = FakeSwitch{};
+        c.change(device);
+        EXPECT_EQ(Run(Args("upgrade", "--image", image, DeviceMac())), c.status) << said;
+        if (c.reason.empty()) {
+            EXPECT_EQ(device.image, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+            EXPECT_FALSE(Holds(said, DeviceMac().toStdString() + ": "));
+        } else {
+            EXPECT_TRUE(Holds(said, DeviceMac().toStdString() + ": " + c.reason));
+        }
+        EXPECT_FALSE(Holds(said, "Upgrade fail"));
+    }
+}
+
+} // namespace
+} // namespace fenwick::testing

@@ -220,6 +220,12 @@ TEST_F(TftpTransferTest, WritesTheImageBlockByBlockAndFinishesAfterThePause) {
         finalAcknowledgedAt.clear();
         ended.clear();
         const std::string path = UseImage(c.size);
+        std::vector<std::array<quint32, 3>> progress; // bytes, size, blocks
+        QObject watcher;
+        QObject::connect(&transfer(), &TftpTransfer::progressChanged, &watcher,
+                         [&progress](quint32 sent, quint32 size, quint32 blocks) {
+                             progress.push_back({sent, size, blocks});
+                         });
         StartTransfer();
         ASSERT_EQ(network.sent.size(), 1u);
         Bytes request{0, 2};
@@ -241,6 +247,10 @@ TEST_F(TftpTransferTest, WritesTheImageBlockByBlockAndFinishesAfterThePause) {
             EXPECT_EQ(packets.back().data, ImageSlice(acked * 512u, c.blockSizes[acked]));
             const QString shown = upgradeStates.empty() ? QString() : upgradeStates.back().first;
             EXPECT_EQ(shown, c.statesAfterEachBlock[acked]) << "block " << acked + 1;
+            ASSERT_EQ(progress.size(), acked + 1u);
+            EXPECT_EQ(progress.back()[0], state->Upgrade.UpgradeBytesSent);
+            EXPECT_EQ(progress.back()[1], c.size);
+            EXPECT_EQ(progress.back()[2], acked + 1u);
         }
         EXPECT_EQ(state->Upgrade.UpgradeBytesSent, c.size);
         const auto finalBlock = static_cast<std::uint16_t>(c.blockSizes.size());

@@ -80,6 +80,7 @@ bool TftpTransfer::RefuseStart(const QString& text) {
 void TftpTransfer::ResetTransferState() {
     counters_.DataTickSeen = false;
     counters_.LastBlockSent = 0;
+    counters_.BlocksSent = 0;
     counters_.FinalBlock.reset();
     counters_.DevicePort.reset();
     counters_.FirmwareFileSize = 0;
@@ -270,7 +271,8 @@ void TftpTransfer::SendNextBlock(std::uint16_t acknowledged) {
     }
     if (counters_.DataRetries == 0) { // a first send, not a resend
         upgrade_.UpgradeBytesSent += static_cast<std::uint32_t>(read.count);
-        emit progressChanged(upgrade_.UpgradeBytesSent, counters_.FirmwareFileSize);
+        emit progressChanged(upgrade_.UpgradeBytesSent, counters_.FirmwareFileSize,
+                             ++counters_.BlocksSent);
     }
     const auto block = static_cast<std::uint16_t>(acknowledged + 1);
     counters_.LastBlockSent = block;

@@ -90,8 +90,9 @@ signals:
     void runningChanged(bool running);
     // The text for the Upgrade State field.
     void upgradeStateChanged(const QString& text);
-    // A block has gone out for the first time: `sent` of the image's `size` bytes.
-    void progressChanged(quint32 sent, quint32 size);
+    // A block has gone out for the first time: `sent` of the image's `size` bytes, in `blocks`
+    // blocks counted from the first (the block number wraps; this count does not).
+    void progressChanged(quint32 sent, quint32 size, quint32 blocks);
     // The final block is acknowledged: the window ignores input for the pause that follows.
     void finalAcknowledged();
     // The window is to close: after the pause (`completed`, the confirmation has begun) or
@@ -109,6 +110,7 @@ private:
     struct Counters {
         std::uint32_t FirmwareFileSize = 0; // the image's size, fixed at "Start"
         std::uint16_t LastBlockSent = 0;
+        std::uint32_t BlocksSent = 0; // first sends only
         std::optional<std::uint16_t> FinalBlock; // once the short block has been sent
         std::optional<std::uint16_t> DevicePort; // the port that answered the write request
         int DataRetries = 0;       // data resends since the last acknowledgement of any block

@@ -1,3 +1,4 @@
+#include "core/lists/monitor_list_service.h"
 #include "core/monitor/liveness_polling.h"
 #include "core/monitor/request_accounting.h"
 #include "monitoring_fixture.h"
@@ -5,6 +6,7 @@
 #include <QDir>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace fenwick::testing {
 namespace {
@@ -441,6 +443,24 @@ TEST_F(Liveness, AVerdictGoesToItsDeviceEvenIfTheListChangedUnderItsBox) {
     EXPECT_EQ(TableIps(), QStringList{IpOf(2)});
     EXPECT_EQ(Entry(0).StatusImage, -1) << "the device that answers stays alive";
     EXPECT_EQ(Images(core->MonitorList()), std::vector<int>{-1});
+}
+
+// What the Monitor List shows of liveness, a program hears as one signal per change.
+TEST_F(Liveness, ProgramsHearADeviceGoDownAndComeBackOnceEach) {
+    Start();
+    Monitor({AgentReply::Numbered(1), AgentReply::Numbered(2)});
+    std::vector<std::tuple<QString, QString, bool>> changes;
+    QObject watcher;
+    QObject::connect(&core->MonitorService(), &MonitorListService::livenessChanged, &watcher,
+                     [&changes](const QString& mac, const QString& ip, bool alive) {
+                         changes.emplace_back(mac, ip, alive);
+                     });
+    // Device 1 is silent for two minutes, device 2 never is.
+    RunUntil(4 * kMinute,
+             [](int agent, std::int64_t at) { return agent == 2 || at >= 2 * kMinute; });
+    EXPECT_EQ(changes, (std::vector<std::tuple<QString, QString, bool>>{
+                           {MacOf(1), IpOf(1), false}, {MacOf(1), IpOf(1), true}}));
+    EXPECT_EQ(Entry(0).StatusImage, kStatusImageNone);
 }
 
 } // namespace

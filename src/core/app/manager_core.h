@@ -133,6 +133,8 @@ public:
     UpgradeStart& Upgrade() { return *upgradeStart_; }
     // The firmware transfer the upgrade window follows and cancels.
     TftpTransfer& Tftp() { return *tftp_; }
+    // The monitor list's entries; livenessChanged tells a program each device's liveness.
+    MonitorListService& MonitorService() { return *monitor_; }
     // What the TrapIndicator shows; the window follows its signal.
     TrapIndicator& Indicator() { return *trapIndicator_; }
 

@@ -56,6 +56,7 @@ void MonitorListService::ShowMonitorRow(int index) {
     const DeviceRecord& entry = state_.MonitorTable[static_cast<std::size_t>(index)];
     ListViewModel& list = lists_.monitor;
     int row = 0;
+    std::optional<bool> wasAlive; // a row already shown
     if (entry.ListState == kListStateNoRow) {
         row = list.InsertRow(index, index, QString());
     } else {
@@ -68,6 +69,7 @@ void MonitorListService::ShowMonitorRow(int index) {
             return; // every entry with a row is found by one of its texts
         }
         row = *found;
+        wasAlive = list.Image(row) != kStatusImageNotAlive;
         // The refreshed row stands at its place with its key, shown unselected as a row put in
         // afresh would be. Refreshing in place keeps a trap storm from rebuilding the list.
         lists_.monitorSelection.DeselectRow(row);
@@ -77,6 +79,11 @@ void MonitorListService::ShowMonitorRow(int index) {
     SetDeviceTexts(list, row, entry, kMonitorFields);
     for (int position = 0; position < list.RowCount(); ++position) {
         list.SetItemData(position, position);
+    }
+    if (const bool alive = entry.StatusImage != kStatusImageNotAlive;
+        wasAlive && *wasAlive != alive) {
+        emit livenessChanged(Latin1(FieldText(entry.MacText)), Latin1(FieldText(entry.IpText)),
+                             alive);
     }
 }
 

@@ -8,12 +8,16 @@
 #include "core/ports/user_prompts.h"
 #include "core/state/program_state.h"
 
+#include <QObject>
+#include <QString>
 #include <optional>
 #include <vector>
 
 namespace fenwick {
 
-class MonitorListService {
+class MonitorListService final : public QObject {
+    Q_OBJECT
+
 public:
     MonitorListService(ProgramState& state, UserPrompts& prompts, MainLists lists);
 
@@ -35,6 +39,11 @@ public:
     void DiscoveryDoubleClicked();
     // "Delete item": removes the selected Monitor List devices after a confirmation.
     void DeleteItem();
+
+signals:
+    // A monitored device's liveness as its row shows it: not alive once declared so, alive
+    // again once heard from. Rows put in afresh say nothing: they start unjudged.
+    void livenessChanged(const QString& macText, const QString& ipText, bool alive);
 
 private:
     enum class MoveOutcome { Moved, MovedAlready, Duplicate, Full };

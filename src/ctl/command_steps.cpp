@@ -75,7 +75,7 @@ int SetResult(CtlSession& session, const SetStart& start, const QString& typed) 
         Say(QString(texts::kSetNotSent).arg(typed));
         return kExitDeviceFailed;
     }
-    Say(SetSentence(*result, typed, SetReplies::kReplyWaitMilliseconds / 1000));
+    Say(SetSentence(*result, typed, session.Core().SetResults().ReplyWait() / 1000));
     return ExitCodeOf(*result);
 }
 

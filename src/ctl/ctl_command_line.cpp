@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <array>
+#include <utility>
 
 namespace fenwick::ctl {
 namespace {
@@ -21,17 +22,18 @@ struct CommandInfo {
 constexpr std::array kCommands{
     CommandInfo{Command::Discover, "discover", "[--wait SECONDS]", 0, 0, "wait",
                 "One discovery: every device that answers within the wait."},
-    CommandInfo{Command::Show, "show", "DEVICE", 1, 1, "",
+    CommandInfo{Command::Show, "show", "[--wait SECONDS] DEVICE", 1, 1, "wait",
                 "One device's values; exit 1 when it does not answer."},
     CommandInfo{Command::Set, "set",
                 "DEVICE [--ip A] [--mask M] [--gateway G] [--trap-ip T] [--name TEXT] "
-                "[--location TEXT]",
-                1, 1, "ip mask gateway trap-ip name location password-file",
+                "[--location TEXT] [--wait SECONDS] [--timeout SECONDS]",
+                1, 1, "ip mask gateway trap-ip name location password-file wait timeout",
                 "Changes a device's addresses and names; its other values stay."},
-    CommandInfo{Command::Password, "password", "DEVICE", 1, 1, "password-file new-password-file",
-                "Changes a device's password."},
-    CommandInfo{Command::Upgrade, "upgrade", "--image FILE [--keep-going] DEVICE...", 1, -1,
-                "image keep-going password-file",
+    CommandInfo{Command::Password, "password", "[--wait SECONDS] [--timeout SECONDS] DEVICE", 1, 1,
+                "password-file new-password-file wait timeout", "Changes a device's password."},
+    CommandInfo{Command::Upgrade, "upgrade",
+                "--image FILE [--keep-going] [--wait SECONDS] DEVICE...", 1, -1,
+                "image keep-going password-file wait",
                 "Upgrades each device in turn with one image, each confirmed."},
     CommandInfo{Command::Watch, "watch", "", 0, 0, "",
                 "Prints every trap as it arrives, until interrupted."},
@@ -60,6 +62,10 @@ QString Usage() {
                     .arg(QLatin1String(info.summary));
     }
     text += QStringLiteral(
+        "\n"
+        "A command that names devices finds them by one discovery, answered within\n"
+        "--wait SECONDS (default 2); set and password then wait --timeout SECONDS\n"
+        "(default 5) for the device's answer to the request.\n"
         "\n"
         "A DEVICE is a MAC address (12 hexadecimal digits, with or without : or -\n"
         "between pairs) or a dotted IPv4 address. Passwords are never arguments:\n"
@@ -93,6 +99,7 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     const std::array valuedOptions{
         valued("config-dir", "DIR"),
         valued("wait", "SECONDS"),
+        valued("timeout", "SECONDS"),
         valued("ip", "A"),
         valued("mask", "M"),
         valued("gateway", "G"),
@@ -166,11 +173,15 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     }
     result.configFolder = single("config-dir").value_or(QString());
     result.json = parser.isSet(json);
-    if (const auto wait = single("wait")) {
-        bool number = false;
-        result.waitSeconds = wait->toInt(&number);
-        if (!number || result.waitSeconds < 1 || result.waitSeconds > 3600) {
-            return error(QStringLiteral("--wait takes whole seconds from 1 to 3600"));
+    for (const auto& [name, seconds] :
+         {std::pair{"wait", &result.waitSeconds}, std::pair{"timeout", &result.replySeconds}}) {
+        if (const auto given = single(name)) {
+            bool number = false;
+            *seconds = given->toInt(&number);
+            if (!number || *seconds < 1 || *seconds > 3600) {
+                return error(QStringLiteral("--%1 takes whole seconds from 1 to 3600")
+                                 .arg(QLatin1String(name)));
+            }
         }
     }
     result.passwordFile = single("password-file").value_or(QString());

@@ -24,7 +24,8 @@ struct CtlCommandLine {
     Command command = Command::Discover;
     QString configFolder; // --config-dir, empty when not given
     bool json = false;
-    int waitSeconds = 2;     // discover --wait
+    int waitSeconds = 2;     // --wait: the discovery's answers
+    int replySeconds = 5;    // set, password --timeout: the device's answer to the request
     QStringList devices;     // as typed
     QString passwordFile;    // --password-file
     QString newPasswordFile; // password --new-password-file

@@ -75,7 +75,7 @@ inline constexpr QLatin1String kSetDone("%1 took the setting");
 // %2 the device's own error text.
 inline constexpr QLatin1String kDeviceRefused("%1 refused: %2");
 // %2 the seconds waited.
-inline constexpr QLatin1String kNoSetReply("%1 did not answer the set request within %2 seconds");
+inline constexpr QLatin1String kNoSetReply("%1 did not answer the set request within %2 s");
 inline constexpr QLatin1String kSetNotSent("the set request to %1 could not be sent");
 inline constexpr QLatin1String kEmptyMonitorList(
     "the monitor list is empty: traps are taken only from the devices of the monitor list");

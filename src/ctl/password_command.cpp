@@ -1,6 +1,7 @@
 // password: the device's password changed, through the same checks and set request as the
 // Password change dialog.
 #include "core/config/password_change.h"
+#include "core/protocol/set_replies.h"
 #include "ctl/command_steps.h"
 #include "ctl/ctl_commands.h"
 #include "ctl/ctl_output.h"
@@ -38,6 +39,7 @@ int RunPassword(CtlSession& session, const CtlCommandLine& line) {
         return found.exitCode;
     }
     const DeviceKey device = session.DiscoveredKey(*found.row);
+    session.Core().SetResults().SetReplyWait(line.replySeconds * 1000);
     return SetResult(
         session,
         session.Core().Password().Change(device, *original, *fresh.value, fresh.confirmation),

@@ -1,6 +1,7 @@
 // set: the device's configuration with the values named changed and the others as they are,
 // through the same checks and the same set request as the Configuration setting dialog.
 #include "core/config/configuration_set.h"
+#include "core/protocol/set_replies.h"
 #include "ctl/command_steps.h"
 #include "ctl/ctl_commands.h"
 #include "ctl/ctl_output.h"
@@ -71,6 +72,7 @@ int RunSet(CtlSession& session, const CtlCommandLine& line) {
         input.location = *line.location;
     }
     input.password = *password;
+    session.Core().SetResults().SetReplyWait(line.replySeconds * 1000);
     return SetResult(session, configuration.Configure(device, input), typed);
 }
 

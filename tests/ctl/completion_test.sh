@@ -54,11 +54,11 @@ expect "$global --version" fenwickctl -
 
 # Each command's own options and the global ones, after the command.
 expect "--wait $global" fenwickctl discover -
-expect "$global" fenwickctl show -
-expect "--ip --mask --gateway --trap-ip --name --location --password-file $global" \
-    fenwickctl set -
-expect "--password-file --new-password-file $global" fenwickctl password -
-expect "--image --keep-going --password-file $global" fenwickctl upgrade -
+expect "--wait $global" fenwickctl show -
+expect "--ip --mask --gateway --trap-ip --name --location --password-file --wait --timeout \
+$global" fenwickctl set -
+expect "--password-file --new-password-file --wait --timeout $global" fenwickctl password -
+expect "--image --keep-going --password-file --wait $global" fenwickctl upgrade -
 expect "$global" fenwickctl watch -
 expect --keep-going fenwickctl --json upgrade --image image.hex 10.0.0.1 --k
 expect --name fenwickctl --config-dir cfgdir set 10.0.0.1 --n
@@ -80,6 +80,7 @@ expect pw.txt fenwickctl --password-file p
 expect cfgdir fenwickctl --config-dir ''
 expect cfgdir fenwickctl show 10.0.0.1 --config-dir c
 expect '' fenwickctl discover --wait ''
+expect '' fenwickctl set 10.0.0.1 --timeout ''
 expect '' fenwickctl discover --wait = ''
 expect '' fenwickctl set 10.0.0.1 --name ''
 expect '' fenwickctl set 10.0.0.1 --ip 1

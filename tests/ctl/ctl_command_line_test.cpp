@@ -39,6 +39,18 @@ TEST(CtlCommandLine, ReadsEachCommandWithItsOptionsOnEitherSide) {
 
     EXPECT_EQ(Read(QStringLiteral("watch")).command, Command::Watch);
     EXPECT_EQ(Read(QStringLiteral("discover")).waitSeconds, 2);
+    EXPECT_EQ(Read(QStringLiteral("password 10.77.1.1")).replySeconds, 5);
+    // Every command that finds a device waits as long as it is told.
+    for (const char* line : {"show 10.77.1.1 --wait 7", "upgrade --image f 10.77.1.1 --wait 7",
+                             "set 10.77.1.1 --name n --wait 7 --timeout 9",
+                             "password --timeout 9 10.77.1.1 --wait 7"}) {
+        const CtlCommandLine read = Read(QString::fromLatin1(line));
+        ASSERT_EQ(read.outcome, CtlCommandLine::Outcome::Run) << line;
+        EXPECT_EQ(read.waitSeconds, 7) << line;
+        EXPECT_EQ(read.replySeconds,
+                  read.command == Command::Show || read.command == Command::Upgrade ? 5 : 9)
+            << line;
+    }
 }
 
 TEST(CtlCommandLine, HelpAndVersionAnswerWithoutACommandToRun) {
@@ -72,6 +84,9 @@ TEST(CtlCommandLine, RefusesMistakesSayingWhat) {
         {"set 10.77.1.1 --new-password-file f", "set takes no --new-password-file"},
         {"discover --wait 0", "--wait takes whole seconds"},
         {"discover --wait soon", "--wait takes whole seconds"},
+        {"set 10.77.1.1 --name n --timeout 0", "--timeout takes whole seconds"},
+        {"show 10.77.1.1 --timeout 3", "show takes no --timeout"},
+        {"watch --wait 3", "watch takes no --wait"},
         {"set 10.77.1.1 --ip", "ip"},
         {"set 10.77.1.1", "set needs at least one of"},
         {"set 10.77.1.1 --password-file pw", "set needs at least one of"},

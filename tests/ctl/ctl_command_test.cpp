@@ -235,6 +235,7 @@ TEST_F(CtlCommandTest, EachAnswerToASetGivesItsStatusAndSentence) {
         int status;
         std::string sentence;
         std::size_t setsSent;
+        std::int64_t took = -1; // the command's milliseconds, where they matter
     };
     const QString mac = DeviceMac();
     const Case cases[] = {
@@ -243,7 +244,12 @@ TEST_F(CtlCommandTest, EachAnswerToASetGivesItsStatusAndSentence) {
         {"wrong password", Args("set", mac, "--location", "hall"), SetAnswer::PasswordError,
          ctl::kExitDeviceFailed, "refused: password error", 1},
         {"no answer", Args("set", mac, "--name", "core-2"), SetAnswer::Silence,
-         ctl::kExitDeviceFailed, "did not answer the set request within 5 seconds", 1},
+         ctl::kExitDeviceFailed, "did not answer the set request within 5 s", 1, 2000 + 5000},
+        {"no answer in the time given", Args("set", mac, "--name", "core-2", "--timeout", "9"),
+         SetAnswer::Silence, ctl::kExitDeviceFailed,
+         "did not answer the set request within 9 s", 1, 2000 + 9000},
+        {"a longer discovery", Args("set", mac, "--name", "c", "--wait", "6", "--timeout", "1"),
+         SetAnswer::Silence, ctl::kExitDeviceFailed, "within 1 s", 1, 6000 + 1000},
         {"name too long", Args("set", mac, "--name", QString(21, u'n')), SetAnswer::Confirm,
          ctl::kExitUsage, "--name is longer than 20 characters", 0},
         {"password taken", Args("password", mac), SetAnswer::Confirm, ctl::kExitDone,
@@ -255,7 +261,11 @@ TEST_F(CtlCommandTest, EachAnswerToASetGivesItsStatusAndSentence) {
         SCOPED_TRACE(c.what);
         device.set = c.answer;
         sets.clear();
+        const std::int64_t began = clock.Now();
         EXPECT_EQ(Run(c.arguments), c.status) << said;
+        if (c.took >= 0) {
+            EXPECT_EQ(clock.Now() - began, c.took);
+        }
         EXPECT_TRUE(Holds(said, c.sentence));
         EXPECT_FALSE(Holds(said, "Set Successful")) << "never a window's box text";
         EXPECT_EQ(sets.size(), c.setsSent);

@@ -6,6 +6,8 @@
 #include "core/support/latin1.h"
 #include "core/support/support_texts.h"
 
+#include <algorithm>
+
 namespace fenwick {
 
 SetReplies::SetReplies(PendingSet& pending, Timers& timers, QObject* parent)
@@ -17,7 +19,11 @@ SetReplies::~SetReplies() = default;
 
 void SetReplies::Expect(const QString& macText) {
     expected_ = macText;
-    wait_->Start(kReplyWaitMilliseconds);
+    wait_->Start(replyWait_);
+}
+
+void SetReplies::SetReplyWait(int milliseconds) {
+    replyWait_ = std::max(milliseconds, 0);
 }
 
 bool SetReplies::Answers(const DeviceRecord& record) const {

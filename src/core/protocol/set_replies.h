@@ -25,6 +25,10 @@ public:
 
     // A set request for the device `macText` has gone out (PendingSet names it).
     void Expect(const QString& macText);
+    // How long the next requests wait for their answer (kReplyWaitMilliseconds unless a
+    // program says otherwise).
+    void SetReplyWait(int milliseconds);
+    int ReplyWait() const { return replyWait_; }
     // A stored reply: when it answers the pending set, the set is confirmed and no longer
     // pending.
     void Confirm(const DeviceRecord& record);
@@ -48,6 +52,7 @@ private:
     PendingSet& pending_;
     std::unique_ptr<Timer> wait_;
     QString expected_; // the device of the set whose wait runs
+    int replyWait_ = kReplyWaitMilliseconds;
 };
 
 } // namespace fenwick

@@ -110,7 +110,7 @@ private:
     struct Counters {
         std::uint32_t FirmwareFileSize = 0; // the image's size, fixed at "Start"
         std::uint16_t LastBlockSent = 0;
-        std::uint32_t BlocksSent = 0; // first sends only
+        std::uint32_t BlocksSent = 0;            // first sends only
         std::optional<std::uint16_t> FinalBlock; // once the short block has been sent
         std::optional<std::uint16_t> DevicePort; // the port that answered the write request
         int DataRetries = 0;       // data resends since the last acknowledgement of any block

@@ -1,6 +1,7 @@
 #include "command_steps.h"
 
 #include "core/protocol/set_replies.h"
+#include "core/support/latin1.h"
 #include "ctl/ctl_output.h"
 #include "ctl/ctl_session.h"
 #include "ctl/ctl_texts.h"
@@ -57,7 +58,35 @@ std::optional<QString> CurrentPassword(const CtlCommandLine& line, const QString
     return password.value;
 }
 
-int SetResult(CtlSession& session, const SetStart& start, const QString& typed) {
+namespace {
+
+// The JSON object of a set or password command's end; `reason` is null when it succeeded.
+QJsonObject ResultObject(const SetTarget& target, int status, const QString& reason) {
+    const DeviceRecord* record = target.record;
+    return QJsonObject{
+        {QStringLiteral("device"), target.typed},
+        {QStringLiteral("mac"),
+         record != nullptr ? QJsonValue(Latin1(FieldText(record->MacText))) : QJsonValue()},
+        {QStringLiteral("ip"),
+         record != nullptr ? QJsonValue(Latin1(FieldText(record->IpText))) : QJsonValue()},
+        {QStringLiteral("result"),
+         status == kExitDone ? QString(texts::kResultOk) : QString(texts::kResultFailed)},
+        {QStringLiteral("reason"), status == kExitDone ? QJsonValue() : QJsonValue(reason)},
+    };
+}
+
+// The sentence said, the status returned, and with --json the object printed.
+int Report(const SetTarget& target, const QString& sentence, int status) {
+    Say(sentence);
+    if (target.json) {
+        PrintJson(ResultObject(target, status, sentence));
+    }
+    return status;
+}
+
+} // namespace
+
+int SetResult(CtlSession& session, const SetStart& start, const SetTarget& target) {
     std::optional<OperationResult> result = start;
     if (!result) {
         // The request went out: the core ends it with the device's answer or its silence.
@@ -72,16 +101,24 @@ int SetResult(CtlSession& session, const SetStart& start, const QString& typed) 
         session.RunUntilFinished(-1);
     }
     if (!result) {
-        Say(QString(texts::kSetNotSent).arg(typed));
-        return kExitDeviceFailed;
+        return Report(target, QString(texts::kSetNotSent).arg(target.typed), kExitDeviceFailed);
     }
-    Say(SetSentence(*result, typed, session.Core().SetResults().ReplyWait() / 1000));
-    return ExitCodeOf(*result);
+    return Report(
+        target, SetSentence(*result, target.typed, session.Core().SetResults().ReplyWait() / 1000),
+        ExitCodeOf(*result));
 }
 
-int Refuse(const OperationResult& result, const QString& typed) {
-    Say(SetSentence(result, typed, 0));
-    return ExitCodeOf(result);
+int Refuse(const OperationResult& result, const SetTarget& target) {
+    return Report(target, SetSentence(result, target.typed, 0), ExitCodeOf(result));
+}
+
+int NotFound(const FoundDevice& found, const SetTarget& target) {
+    // Said already; the object follows only for a device that did not answer.
+    if (target.json && found.exitCode == kExitDeviceFailed) {
+        PrintJson(
+            ResultObject(target, found.exitCode, QString(texts::kDidNotAnswer).arg(target.typed)));
+    }
+    return found.exitCode;
 }
 
 } // namespace fenwick::ctl

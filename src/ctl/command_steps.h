@@ -2,6 +2,7 @@
 // a device's answer to a set request.
 #pragma once
 
+#include "codec/device_record.h"
 #include "core/config/set_request.h"
 #include "ctl/ctl_command_line.h"
 #include "ctl/device_argument.h"
@@ -36,12 +37,22 @@ FoundDevice StartAndFindDevice(CtlSession& session, const DeviceArgument& device
 // nothing after saying why there is none. `devices` names them in the terminal's question.
 std::optional<QString> CurrentPassword(const CtlCommandLine& line, const QString& devices);
 
+// Who a set request is for, and how its end is reported.
+struct SetTarget {
+    QString typed;                        // the DEVICE as typed
+    const DeviceRecord* record = nullptr; // the device found for it; null: none
+    bool json = false; // --json: also one object (device, mac, ip, result, reason) on stdout
+};
+
 // What became of a set request: at once when it ended before anything went out (kExitUsage
 // for a value that fails its check), otherwise once the device answers or the core's wait for
 // it ends; each result is said in fenwickctl's words.
-int SetResult(CtlSession& session, const SetStart& start, const QString& typed);
+int SetResult(CtlSession& session, const SetStart& start, const SetTarget& target);
 
 // A device that cannot take the command (`result` of its choice): said; the exit status.
-int Refuse(const OperationResult& result, const QString& typed);
+int Refuse(const OperationResult& result, const SetTarget& target);
+
+// The end of a set or password command that found no device (`found`): its JSON object.
+int NotFound(const FoundDevice& found, const SetTarget& target);
 
 } // namespace fenwick::ctl

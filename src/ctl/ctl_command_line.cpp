@@ -1,5 +1,6 @@
 #include "ctl_command_line.h"
 
+#include "ctl/device_report.h"
 #include "fenwick_version.h"
 
 #include <QCommandLineParser>
@@ -20,10 +21,10 @@ struct CommandInfo {
 };
 
 constexpr std::array kCommands{
-    CommandInfo{Command::Discover, "discover", "[--wait SECONDS]", 0, 0, "wait",
-                "One discovery: every device that answers within the wait."},
-    CommandInfo{Command::Show, "show", "[--wait SECONDS] DEVICE", 1, 1, "wait",
-                "One device's values; exit 1 when it does not answer."},
+    CommandInfo{Command::Discover, "discover", "[--wait SECONDS] [--fields LIST] [--terse]", 0, 0,
+                "wait fields terse", "One discovery: every device that answers within the wait."},
+    CommandInfo{Command::Show, "show", "[--wait SECONDS] [--fields LIST] [--terse] DEVICE", 1, 1,
+                "wait fields terse", "One device's values; exit 1 when it does not answer."},
     CommandInfo{Command::Set, "set",
                 "DEVICE [--ip A] [--mask M] [--gateway G] [--trap-ip T] [--name TEXT] "
                 "[--location TEXT] [--wait SECONDS] [--timeout SECONDS]",
@@ -96,10 +97,12 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption keepGoing(QStringLiteral("keep-going"));
+    const QCommandLineOption terse(QStringLiteral("terse"));
     const std::array valuedOptions{
         valued("config-dir", "DIR"),
         valued("wait", "SECONDS"),
         valued("timeout", "SECONDS"),
+        valued("fields", "LIST"),
         valued("ip", "A"),
         valued("mask", "M"),
         valued("gateway", "G"),
@@ -110,7 +113,7 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
         valued("new-password-file", "FILE"),
         valued("image", "FILE"),
     };
-    parser.addOptions({help, version, json, keepGoing});
+    parser.addOptions({help, version, json, keepGoing, terse});
     for (const QCommandLineOption& option : valuedOptions) {
         parser.addOption(option);
     }
@@ -183,6 +186,18 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
                                  .arg(QLatin1String(name)));
             }
         }
+    }
+    if (const auto fields = single("fields")) {
+        FieldsReading reading = ReadReportFields(*fields);
+        if (!reading.fields) {
+            return error(QStringLiteral("unknown field '%1': the fields are %2")
+                             .arg(reading.unknown, ReportKeys().join(QStringLiteral(", "))));
+        }
+        result.fields = std::move(*reading.fields);
+    }
+    result.terse = parser.isSet(terse);
+    if (result.terse && result.json) {
+        return error(QStringLiteral("--terse and --json exclude each other"));
     }
     result.passwordFile = single("password-file").value_or(QString());
     result.newPasswordFile = single("new-password-file").value_or(QString());

@@ -3,6 +3,8 @@
 // sent; the DEVICE texts are read later (ReadDeviceArgument), each on its own.
 #pragma once
 
+#include "ctl/device_report.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -25,6 +27,8 @@ struct CtlCommandLine {
     QString configFolder; // --config-dir, empty when not given
     bool json = false;
     int waitSeconds = 2;     // --wait: the discovery's answers
+    ReportFields fields;     // discover, show --fields: empty, every field
+    bool terse = false;      // discover, show --terse
     int replySeconds = 5;    // set, password --timeout: the device's answer to the request
     QStringList devices;     // as typed
     QString passwordFile;    // --password-file

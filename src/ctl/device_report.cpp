@@ -40,6 +40,57 @@ constexpr bool KeysFollowTheColumns() {
 }
 static_assert(KeysFollowTheColumns());
 
+// loader_mode follows the columns: the one key that is not a list's text.
+constexpr int kLoaderModeKey = static_cast<int>(kKeys.size());
+constexpr int kKeyCount = kLoaderModeKey + 1;
+
+QString KeyName(int key) {
+    return key == kLoaderModeKey ? QStringLiteral("loader_mode")
+                                 : QLatin1String(kKeys[static_cast<std::size_t>(key)].key);
+}
+
+QString Heading(int key) {
+    return key == kLoaderModeKey ? QStringLiteral("Loader mode")
+                                 : QString(kKeys[static_cast<std::size_t>(key)].heading);
+}
+
+ReportFields Chosen(const ReportFields& fields) {
+    if (!fields.empty()) {
+        return fields;
+    }
+    ReportFields every(kKeyCount);
+    for (int key = 0; key < kKeyCount; ++key) {
+        every[static_cast<std::size_t>(key)] = key;
+    }
+    return every;
+}
+
+// A device names itself as it likes, an empty name included; everything else empty is a value
+// it did not report.
+bool Reported(const DeviceReport& report, int key) {
+    const DeviceField field = kKeys[static_cast<std::size_t>(key)].field;
+    return !report.texts[static_cast<std::size_t>(key)].isEmpty() ||
+           (!report.loaderMode &&
+            (field == DeviceField::SystemName || field == DeviceField::Location));
+}
+
+QJsonValue JsonValue(const DeviceReport& report, int key) {
+    if (key == kLoaderModeKey) {
+        return report.loaderMode;
+    }
+    if (!Reported(report, key)) {
+        return QJsonValue::Null;
+    }
+    return report.texts[static_cast<std::size_t>(key)];
+}
+
+QString CellText(const DeviceReport& report, int key) {
+    if (key == kLoaderModeKey) {
+        return report.loaderMode ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return Shown(report.texts[static_cast<std::size_t>(key)]);
+}
+
 } // namespace
 
 QString DeviceReport::Text(DeviceField field) const {
@@ -67,49 +118,97 @@ void SortByAddress(std::vector<DeviceReport>& reports) {
                      });
 }
 
-QJsonObject ReportJson(const DeviceReport& report) {
-    QJsonObject object;
-    for (std::size_t column = 0; column < kKeys.size(); ++column) {
-        object.insert(QLatin1String(kKeys[column].key), report.texts[column]);
+QStringList ReportKeys() {
+    QStringList keys;
+    for (int key = 0; key < kKeyCount; ++key) {
+        keys << KeyName(key);
     }
-    object.insert(QLatin1String("loader_mode"), report.loaderMode);
+    return keys;
+}
+
+FieldsReading ReadReportFields(const QString& list) {
+    const QStringList keys = ReportKeys();
+    ReportFields fields;
+    for (const QString& name : list.split(u',')) {
+        const auto key = static_cast<int>(keys.indexOf(name.trimmed()));
+        if (key < 0) {
+            return {std::nullopt, name.trimmed()};
+        }
+        fields.push_back(key);
+    }
+    return {fields, {}};
+}
+
+QJsonObject ReportJson(const DeviceReport& report, const ReportFields& fields) {
+    QJsonObject object;
+    for (const int key : Chosen(fields)) {
+        object.insert(KeyName(key), JsonValue(report, key));
+    }
     return object;
 }
 
-QJsonArray ReportsJson(const std::vector<DeviceReport>& reports) {
+QJsonArray ReportsJson(const std::vector<DeviceReport>& reports, const ReportFields& fields) {
     QJsonArray array;
     for (const DeviceReport& report : reports) {
-        array.append(ReportJson(report));
+        array.append(ReportJson(report, fields));
     }
     return array;
 }
 
-QString ReportTable(const std::vector<DeviceReport>& reports) {
-    std::vector<std::array<QString, kKeys.size()>> rows;
+QString ReportTable(const std::vector<DeviceReport>& reports, const ReportFields& fields) {
+    const ReportFields keys = Chosen(fields);
+    std::vector<QStringList> rows;
     for (const DeviceReport& report : reports) {
-        std::array<QString, kKeys.size()>& row = rows.emplace_back();
-        std::transform(report.texts.begin(), report.texts.end(), row.begin(), Shown);
-    }
-    std::array<qsizetype, kKeys.size()> widths{};
-    for (std::size_t column = 0; column < kKeys.size(); ++column) {
-        widths[column] = kKeys[column].heading.size();
-        for (const auto& row : rows) {
-            widths[column] = std::max(widths[column], row[column].size());
+        QStringList& row = rows.emplace_back();
+        for (const int key : keys) {
+            row << CellText(report, key);
         }
     }
-    auto line = [&widths](auto textOf) {
+    std::vector<qsizetype> widths;
+    for (std::size_t column = 0; column < keys.size(); ++column) {
+        qsizetype width = Heading(keys[column]).size();
+        for (const QStringList& row : rows) {
+            width = std::max(width, row[static_cast<qsizetype>(column)].size());
+        }
+        widths.push_back(width);
+    }
+    auto line = [&widths, &keys](auto textOf) {
         QString text;
-        for (std::size_t column = 0; column < kKeys.size(); ++column) {
+        for (std::size_t column = 0; column < keys.size(); ++column) {
             const QString cell = textOf(column);
-            text += column + 1 < kKeys.size() ? cell.leftJustified(widths[column] + 2) : cell;
+            text += column + 1 < keys.size() ? cell.leftJustified(widths[column] + 2) : cell;
         }
         return text + u'\n';
     };
-    QString table = line([](std::size_t column) { return QString(kKeys[column].heading); });
-    for (const auto& row : rows) {
-        table += line([&row](std::size_t column) { return row[column]; });
+    QString table = line([&keys](std::size_t column) { return Heading(keys[column]); });
+    for (const QStringList& row : rows) {
+        table += line([&row](std::size_t column) { return row[static_cast<qsizetype>(column)]; });
     }
     return table;
+}
+
+QString TerseField(const QString& text) {
+    QString escaped;
+    for (const QChar c : Shown(text)) {
+        if (c == u'\\' || c == u':') {
+            escaped += u'\\';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
+QString ReportTerse(const std::vector<DeviceReport>& reports, const ReportFields& fields) {
+    const ReportFields keys = Chosen(fields);
+    QString lines;
+    for (const DeviceReport& report : reports) {
+        QStringList cells;
+        for (const int key : keys) {
+            cells << TerseField(CellText(report, key));
+        }
+        lines += cells.join(u':') + u'\n';
+    }
+    return lines;
 }
 
 } // namespace fenwick::ctl

@@ -7,8 +7,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace fenwick {
@@ -32,12 +34,33 @@ DeviceReport ReportOfRow(const ListViewModel& list, int row, const DeviceRecord*
 // Sorted by IP address (then MAC text, for two devices that claim one address).
 void SortByAddress(std::vector<DeviceReport>& reports);
 
-// The keys: mac, ip, version, product, system_name, location, trap_ip, subnet_mask, gateway,
-// loader_mode.
-QJsonObject ReportJson(const DeviceReport& report);
-QJsonArray ReportsJson(const std::vector<DeviceReport>& reports);
+// A report's keys, by their place in ReportKeys(): which a command prints, in which order. Empty:
+// every key in that order.
+using ReportFields = std::vector<int>;
+
+// The keys, in their order: mac, ip, version, product, system_name, location, trap_ip,
+// subnet_mask, gateway (the Discovery List's columns), loader_mode.
+QStringList ReportKeys();
+
+// The fields `list` names ("ip,mac,system_name"), in its order, or the first name that is not
+// a key.
+struct FieldsReading {
+    std::optional<ReportFields> fields;
+    QString unknown;
+};
+FieldsReading ReadReportFields(const QString& list);
+
+// JSON: a text the device did not report is null, never "" (a loader-mode switch reports no
+// addresses, names or product); a name or location a device reports empty is "".
+QJsonObject ReportJson(const DeviceReport& report, const ReportFields& fields = {});
+QJsonArray ReportsJson(const std::vector<DeviceReport>& reports, const ReportFields& fields = {});
 // A heading line with the Discovery List's headings and one line per device, in columns as
 // wide as their longest text; the devices' texts as Shown.
-QString ReportTable(const std::vector<DeviceReport>& reports);
+QString ReportTable(const std::vector<DeviceReport>& reports, const ReportFields& fields = {});
+// One line per device, no heading: the fields separated by ':', each ':' and '\' in a field
+// escaped with '\' (as nmcli -t writes them), control characters as Shown.
+QString ReportTerse(const std::vector<DeviceReport>& reports, const ReportFields& fields = {});
+// `text` as one field of a terse line.
+QString TerseField(const QString& text);
 
 } // namespace fenwick::ctl

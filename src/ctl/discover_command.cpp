@@ -8,6 +8,20 @@
 #include "ctl/exit_codes.h"
 
 namespace fenwick::ctl {
+namespace {
+
+// A table, terse lines or a JSON array, of the fields chosen.
+void PrintReports(const std::vector<DeviceReport>& reports, const CtlCommandLine& line) {
+    if (line.json) {
+        PrintJson(ReportsJson(reports, line.fields));
+    } else if (line.terse) {
+        Print(ReportTerse(reports, line.fields));
+    } else {
+        Print(ReportTable(reports, line.fields));
+    }
+}
+
+} // namespace
 
 int RunDiscover(CtlSession& session, const CtlCommandLine& line) {
     if (const int discovered = StartAndDiscover(session, line.waitSeconds * 1000);
@@ -20,11 +34,7 @@ int RunDiscover(CtlSession& session, const CtlCommandLine& line) {
         reports.push_back(ReportOfRow(list, row, session.DiscoveredRecord(row)));
     }
     SortByAddress(reports);
-    if (line.json) {
-        PrintJson(ReportsJson(reports));
-    } else {
-        Print(ReportTable(reports));
-    }
+    PrintReports(reports, line);
     return kExitDone;
 }
 
@@ -41,9 +51,9 @@ int RunShow(CtlSession& session, const CtlCommandLine& line) {
     const DeviceReport report = ReportOfRow(session.Core().DiscoveryList(), *found.row,
                                             session.DiscoveredRecord(*found.row));
     if (line.json) {
-        PrintJson(ReportJson(report));
+        PrintJson(ReportJson(report, line.fields));
     } else {
-        Print(ReportTable({report}));
+        PrintReports({report}, line);
     }
     return kExitDone;
 }

@@ -35,15 +35,17 @@ int RunPassword(CtlSession& session, const CtlCommandLine& line) {
 
     const FoundDevice found =
         StartAndFindDevice(session, devices->front(), typed, line.waitSeconds * 1000);
+    SetTarget target{typed, nullptr, line.json};
     if (!found.row) {
-        return found.exitCode;
+        return NotFound(found, target);
     }
+    target.record = session.DiscoveredRecord(*found.row);
     const DeviceKey device = session.DiscoveredKey(*found.row);
     session.Core().SetResults().SetReplyWait(line.replySeconds * 1000);
     return SetResult(
         session,
         session.Core().Password().Change(device, *original, *fresh.value, fresh.confirmation),
-        typed);
+        target);
 }
 
 } // namespace fenwick::ctl

@@ -51,14 +51,15 @@ int RunSet(CtlSession& session, const CtlCommandLine& line) {
 
     const FoundDevice found = StartAndFindDevice(session, devices->front(), line.devices.front(),
                                                  line.waitSeconds * 1000);
+    SetTarget target{line.devices.front(), nullptr, line.json};
     if (!found.row) {
-        return found.exitCode;
+        return NotFound(found, target);
     }
-    const QString& typed = line.devices.front();
+    target.record = session.DiscoveredRecord(*found.row);
     const DeviceKey device = session.DiscoveredKey(*found.row);
     if (const OperationResult chosen = session.Core().ChooseForConfiguration(device);
         !chosen.Succeeded()) {
-        return Refuse(chosen, typed);
+        return Refuse(chosen, target);
     }
     ConfigurationSet& configuration = session.Core().Configuration();
     ConfigurationInput input = configuration.Values();
@@ -73,7 +74,7 @@ int RunSet(CtlSession& session, const CtlCommandLine& line) {
     }
     input.password = *password;
     session.Core().SetResults().SetReplyWait(line.replySeconds * 1000);
-    return SetResult(session, configuration.Configure(device, input), typed);
+    return SetResult(session, configuration.Configure(device, input), target);
 }
 
 } // namespace fenwick::ctl

@@ -40,6 +40,10 @@ TEST(CtlCommandLine, ReadsEachCommandWithItsOptionsOnEitherSide) {
     EXPECT_EQ(Read(QStringLiteral("watch")).command, Command::Watch);
     EXPECT_EQ(Read(QStringLiteral("discover")).waitSeconds, 2);
     EXPECT_EQ(Read(QStringLiteral("password 10.77.1.1")).replySeconds, 5);
+    const CtlCommandLine terse = Read(QStringLiteral("show --terse --fields ip,mac 10.77.1.1"));
+    ASSERT_EQ(terse.outcome, CtlCommandLine::Outcome::Run) << terse.message.toStdString();
+    EXPECT_TRUE(terse.terse);
+    EXPECT_EQ(terse.fields, (ReportFields{1, 0}));
     // Every command that finds a device waits as long as it is told.
     for (const char* line : {"show 10.77.1.1 --wait 7", "upgrade --image f 10.77.1.1 --wait 7",
                              "set 10.77.1.1 --name n --wait 7 --timeout 9",
@@ -87,6 +91,9 @@ TEST(CtlCommandLine, RefusesMistakesSayingWhat) {
         {"set 10.77.1.1 --name n --timeout 0", "--timeout takes whole seconds"},
         {"show 10.77.1.1 --timeout 3", "show takes no --timeout"},
         {"watch --wait 3", "watch takes no --wait"},
+        {"discover --fields ip,speed", "unknown field 'speed': the fields are mac, ip,"},
+        {"discover --terse --json", "--terse and --json exclude each other"},
+        {"set 10.77.1.1 --name n --fields ip", "set takes no --fields"},
         {"set 10.77.1.1 --ip", "ip"},
         {"set 10.77.1.1", "set needs at least one of"},
         {"set 10.77.1.1 --password-file pw", "set needs at least one of"},

@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <functional>
@@ -269,6 +271,41 @@ TEST_F(CtlCommandTest, EachAnswerToASetGivesItsStatusAndSentence) {
         EXPECT_TRUE(Holds(said, c.sentence));
         EXPECT_FALSE(Holds(said, "Set Successful")) << "never a window's box text";
         EXPECT_EQ(sets.size(), c.setsSent);
+    }
+}
+
+TEST_F(CtlCommandTest, WithJsonASetPrintsOneObjectForItsEnd) {
+    const QString mac = DeviceMac();
+    struct Case {
+        const char* what;
+        bool answers;
+        FakeSwitch::SetAnswer answer;
+        QJsonValue mac, ip;
+        QString result;
+        bool reason;
+    };
+    const QString ip = QStringLiteral("10.77.0.7");
+    const Case cases[] = {
+        {"taken", true, FakeSwitch::SetAnswer::Confirm, mac, ip, QStringLiteral("ok"), false},
+        {"refused", true, FakeSwitch::SetAnswer::PasswordError, mac, ip, QStringLiteral("failed"),
+         true},
+        {"not found", false, FakeSwitch::SetAnswer::Confirm, QJsonValue(), QJsonValue(),
+         QStringLiteral("failed"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device.answersDiscovery = c.answers;
+        device.set = c.answer;
+        Run(Args("--json", "set", mac, "--name", "n"));
+        const QList<QByteArray> lines = QByteArray::fromStdString(printed).split('\n');
+        ASSERT_EQ(lines.size(), 2) << printed << ": one line, then the end";
+        const QJsonObject object = QJsonDocument::fromJson(lines[0]).object();
+        EXPECT_EQ(object[QStringLiteral("device")], mac);
+        EXPECT_EQ(object[QStringLiteral("mac")], c.mac);
+        EXPECT_EQ(object[QStringLiteral("ip")], c.ip);
+        EXPECT_EQ(object[QStringLiteral("result")], c.result);
+        EXPECT_EQ(object[QStringLiteral("reason")].isString(), c.reason);
+        EXPECT_EQ(object[QStringLiteral("reason")].isNull(), !c.reason);
     }
 }
 

@@ -93,5 +93,49 @@ TEST_F(Reports, TheTableLinesUpEveryColumnUnderItsHeading) {
               lines[0].indexOf(QStringLiteral("Trap IP")));
 }
 
+TEST_F(Reports, AValueTheDeviceDidNotReportIsNullNeverEmpty) {
+    DeviceRecord loader = Device("10.0.0.3", "0011aabbccee", "", true);
+    SetFieldText(loader.ProductName, "");
+    DeviceRecord named = Device("10.0.0.2", "0011aabbccdd", "");
+    SetFieldText(named.GatewayText, "0.0.0.0");
+    const std::vector<DeviceReport> reports = Discovered({named, loader});
+    const QJsonObject answered = ReportJson(reports[0]);
+    EXPECT_EQ(answered[QStringLiteral("system_name")], QString()) << "an empty name is a name";
+    EXPECT_TRUE(answered[QStringLiteral("system_name")].isString());
+    EXPECT_EQ(answered[QStringLiteral("gateway")], QStringLiteral("0.0.0.0"));
+    const QJsonObject unnamed = ReportJson(reports[1]);
+    for (const char* key : {"system_name", "location", "product"}) {
+        EXPECT_TRUE(unnamed[QLatin1String(key)].isNull()) << key;
+    }
+    EXPECT_EQ(unnamed[QStringLiteral("ip")], QStringLiteral("10.0.0.3"));
+    for (const QString& key : unnamed.keys()) {
+        EXPECT_NE(unnamed[key], QString()) << key.toStdString() << ": never \"\"";
+    }
+}
+
+TEST_F(Reports, FieldsChooseAndOrderTheColumnsAndTerseLinesEscapeTheirSeparator) {
+    const FieldsReading chosen = ReadReportFields(QStringLiteral("system_name,ip,loader_mode"));
+    ASSERT_TRUE(chosen.fields.has_value());
+    EXPECT_EQ(ReadReportFields(QStringLiteral("ip,speed")).unknown, QStringLiteral("speed"));
+    const std::vector<DeviceReport> reports =
+        Discovered({Device("10.0.0.2", "0011aabbccdd", "a:b\\c\nd")});
+    EXPECT_EQ(ReportTerse(reports, *chosen.fields),
+              QStringLiteral("a\\:b\\\\c d:10.0.0.2:false\n"));
+    EXPECT_EQ(ReportTable(reports, *chosen.fields).split(u'\n').front().simplified(),
+              QStringLiteral("System Name IP Address Loader mode"));
+    EXPECT_EQ(ReportJson(reports[0], *chosen.fields).keys(),
+              (QStringList{QStringLiteral("ip"), QStringLiteral("loader_mode"),
+                           QStringLiteral("system_name")}));
+
+    struct Case {
+        const char* text;
+        const char* field;
+    };
+    for (const Case& c : {Case{"plain", "plain"}, Case{"a:b", "a\\:b"}, Case{"a\\b", "a\\\\b"},
+                          Case{"\\:", "\\\\\\:"}, Case{"", ""}, Case{"tab\there", "tab here"}}) {
+        EXPECT_EQ(TerseField(QString::fromLatin1(c.text)), QString::fromLatin1(c.field)) << c.text;
+    }
+}
+
 } // namespace
 } // namespace fenwick::ctl

@@ -164,7 +164,12 @@ TEST_F(CtlInTheLab, DiscoverJsonHoldsEverySwitchAsItsSettingsSaySortedByAddress)
         EXPECT_EQ(device[QStringLiteral("mac")].toString().toStdString(), MacText(expected.mac));
         EXPECT_EQ(device[QStringLiteral("loader_mode")].toBool(), expected.loader);
         if (expected.loader) {
-            continue; // a loader answers without its names
+            // A loader answers without its names and settings: unknown, so null, never "".
+            for (const QString& key : device.keys()) {
+                EXPECT_NE(device[key], QJsonValue(QString())) << key.toStdString();
+            }
+            EXPECT_TRUE(device[QStringLiteral("gateway")].isNull());
+            continue;
         }
         EXPECT_EQ(device[QStringLiteral("product")].toString().toStdString(), expected.product);
         EXPECT_EQ(device[QStringLiteral("system_name")].toString().toStdString(),
@@ -183,6 +188,18 @@ TEST_F(CtlInTheLab, DiscoverJsonHoldsEverySwitchAsItsSettingsSaySortedByAddress)
                               QString::fromStdString(MacText(lab.switches[1].mac)).toUpper()});
     ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(shown.out.toUtf8()).object(), devices[1].toObject());
+
+    const CtlRun terse = Run({QStringLiteral("discover"), QStringLiteral("--terse"),
+                              QStringLiteral("--fields"), QStringLiteral("ip,mac,loader_mode")});
+    ASSERT_EQ(terse.exitCode, 0) << terse.err.toStdString();
+    QString expectedLines;
+    for (const sim::SwitchSettings& device : lab.switches) {
+        expectedLines += QStringLiteral("%1:%2:%3\n")
+                             .arg(QString::fromStdString(AddressText(device.ip)),
+                                  QString::fromStdString(MacText(device.mac)),
+                                  device.loader ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    EXPECT_EQ(terse.out, expectedLines);
 }
 
 TEST_F(CtlInTheLab, SetAndPasswordChangeWhatTheSwitchStores) {

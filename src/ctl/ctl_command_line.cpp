@@ -35,7 +35,7 @@ constexpr std::array kCommands{
                 "--image FILE [--keep-going] [--wait SECONDS] DEVICE...", 1, -1,
                 "image keep-going password-file wait",
                 "Upgrades each device in turn with one image, each confirmed."},
-    CommandInfo{Command::Watch, "watch", "", 0, 0, "",
+    CommandInfo{Command::Watch, "watch", "[--syslog]", 0, 0, "syslog",
                 "Prints every trap as it arrives, until interrupted."},
 };
 
@@ -96,6 +96,7 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption keepGoing(QStringLiteral("keep-going"));
+    const QCommandLineOption syslog(QStringLiteral("syslog"));
     const std::array valuedOptions{
         valued("config-dir", "DIR"),
         valued("wait", "SECONDS"),
@@ -110,7 +111,7 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
         valued("new-password-file", "FILE"),
         valued("image", "FILE"),
     };
-    parser.addOptions({help, version, json, keepGoing});
+    parser.addOptions({help, version, json, keepGoing, syslog});
     for (const QCommandLineOption& option : valuedOptions) {
         parser.addOption(option);
     }
@@ -188,6 +189,7 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     result.newPasswordFile = single("new-password-file").value_or(QString());
     result.image = single("image").value_or(QString());
     result.keepGoing = parser.isSet(keepGoing);
+    result.syslog = parser.isSet(syslog);
     if (result.command == Command::Upgrade && result.image.isEmpty()) {
         return error(QStringLiteral("upgrade needs --image FILE"));
     }

@@ -415,7 +415,8 @@ TEST_F(CtlInTheLab, BadInputEndsWithItsStatusAndChangesNothing) {
     const CtlRun held = Run({QStringLiteral("discover")});
     close(holder);
     EXPECT_EQ(held.exitCode, 3);
-    EXPECT_TRUE(held.err.contains(QStringLiteral("fenwick may be running")))
+    EXPECT_TRUE(held.err.contains(
+        QStringLiteral("the Fenwick window or another fenwickctl watch may hold them")))
         << held.err.toStdString();
 }
 

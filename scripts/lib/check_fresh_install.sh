@@ -127,6 +127,10 @@ chroot "$system" sh -c 'apt-get update -q && DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -q --no-install-recommends "$1"' sh "/tmp/$(basename "$deb")" \
     >"$work/install.log" 2>&1 || fail "apt could not install $(basename "$deb"): $(tail -5 "$work/install.log")"
 [ ! -e "$system/usr/bin/cfg" ] || fail "the package puts a cfg folder beside the program"
+# The watch's user unit holds the window's ports: installed, never enabled for anyone.
+[ -e "$system/usr/lib/systemd/user/fenwick-watch.service" ] || fail "no fenwick-watch.service"
+enabled=$(find "$system/etc/systemd/user" -name fenwick-watch.service 2>/dev/null)
+[ -z "$enabled" ] || fail "the package enables fenwick-watch.service: $enabled"
 
 # The operator, and a display whose cookie only they hold. The display runs in the namespace,
 # where its abstract socket is the one the program finds: nothing of the host's /tmp is shared.

@@ -41,9 +41,10 @@ if have appstreamcli "the AppStream metadata"; then
 fi
 
 completion=usr/share/bash-completion/completions/fenwickctl
+unit=usr/lib/systemd/user/fenwick-watch.service
 for path in usr/bin/fenwick usr/bin/fenwick-define usr/bin/fenwickctl \
     usr/share/man/man1/fenwick.1.gz usr/share/man/man1/fenwick-define.1.gz \
-    usr/share/man/man1/fenwickctl.1.gz "$completion" \
+    usr/share/man/man1/fenwickctl.1.gz "$completion" "$unit" \
     usr/share/icons/hicolor/scalable/apps/fenwick.svg \
     usr/share/icons/hicolor/48x48/apps/fenwick.png usr/share/icons/hicolor/256x256/apps/fenwick.png; do
     [ -e "$unpacked/$path" ] || {
@@ -60,7 +61,14 @@ for size in (48, 256):
     if head[:8] != b"\x89PNG\r\n\x1a\n" or (width, height) != (size, size):
         sys.exit(f"the {size} px icon is {width}x{height}")
 PYTHON
-echo "layout: programs, man pages, bash completion and icons (48 and 256 px) in place"
+echo "layout: programs, man pages, bash completion, user unit and icons (48 and 256 px) in place"
+
+# The user unit runs the fenwickctl of the package.
+started=$(sed -n 's/^ExecStart=//p' "$unpacked/$unit")
+[ "$started" = "/usr/bin/fenwickctl --json watch" ] || {
+    echo "fenwick-watch.service starts '$started', not the package's fenwickctl --json watch" >&2
+    exit 1
+}
 
 # Information options only: they answer before any window or socket exists.
 said=$(QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/fenwick" --version)

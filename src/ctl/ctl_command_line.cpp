@@ -36,7 +36,7 @@ constexpr std::array kCommands{
                 "--image FILE [--keep-going] [--wait SECONDS] DEVICE...", 1, -1,
                 "image keep-going password-file wait",
                 "Upgrades each device in turn with one image, each confirmed."},
-    CommandInfo{Command::Watch, "watch", "", 0, 0, "",
+    CommandInfo{Command::Watch, "watch", "[--syslog]", 0, 0, "syslog",
                 "Prints every trap as it arrives, until interrupted."},
 };
 
@@ -98,6 +98,7 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption keepGoing(QStringLiteral("keep-going"));
     const QCommandLineOption terse(QStringLiteral("terse"));
+    const QCommandLineOption syslog(QStringLiteral("syslog"));
     const std::array valuedOptions{
         valued("config-dir", "DIR"),
         valued("wait", "SECONDS"),
@@ -113,7 +114,7 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
         valued("new-password-file", "FILE"),
         valued("image", "FILE"),
     };
-    parser.addOptions({help, version, json, keepGoing, terse});
+    parser.addOptions({help, version, json, keepGoing, terse, syslog});
     for (const QCommandLineOption& option : valuedOptions) {
         parser.addOption(option);
     }
@@ -203,6 +204,7 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     result.newPasswordFile = single("new-password-file").value_or(QString());
     result.image = single("image").value_or(QString());
     result.keepGoing = parser.isSet(keepGoing);
+    result.syslog = parser.isSet(syslog);
     if (result.command == Command::Upgrade && result.image.isEmpty()) {
         return error(QStringLiteral("upgrade needs --image FILE"));
     }

@@ -35,6 +35,7 @@ struct CtlCommandLine {
     QString newPasswordFile; // password --new-password-file
     QString image;           // upgrade --image
     bool keepGoing = false;  // upgrade --keep-going
+    bool syslog = false;     // watch --syslog: each trap to the system log too
     // set: the values to change; the device's others stay as they are.
     std::optional<QString> ip, mask, gateway, trapIp, name, location;
 };

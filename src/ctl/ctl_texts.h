@@ -6,9 +6,11 @@
 
 namespace fenwick::ctl::texts {
 
-// %1 and %2 the two UDP ports of the definition file.
-inline constexpr QLatin1String kPortsInUse(
-    "the UDP ports %1 and %2 cannot be used; fenwick may be running (close it and try again)");
+// %1 and %2 the two UDP ports of the definition file. The window and `watch` hold them for as
+// long as they run, so only one of them can run at a time.
+inline constexpr QLatin1String
+    kPortsInUse("the UDP ports %1 and %2 cannot be used: the Fenwick window or another fenwickctl "
+                "watch may hold them, and only one can run at a time (close it and try again)");
 inline constexpr QLatin1String
     kNoInterface("no network interface can broadcast: the discovery could not be sent");
 // %1 the folders looked in.

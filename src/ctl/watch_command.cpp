@@ -1,5 +1,6 @@
 // watch: the traps of the monitor list's devices, one line each as it comes, until SIGINT or
-// SIGTERM; the event log gets the same lines as the window writes.
+// SIGTERM; the event log gets the same lines as the window writes, and with --syslog the
+// system log an entry each.
 #include "core/lists/list_view_model.h"
 #include "core/monitor/trap_reception.h"
 #include "ctl/ctl_commands.h"
@@ -8,8 +9,11 @@
 #include "ctl/ctl_texts.h"
 #include "ctl/exit_codes.h"
 #include "ctl/stop_signals.h"
+#include "ctl/system_log.h"
+#include "ctl/trap_syslog.h"
 
 #include <QDateTime>
+#include <optional>
 
 namespace fenwick::ctl {
 namespace {
@@ -40,10 +44,16 @@ int RunWatch(CtlSession& session, const CtlCommandLine& line) {
         Say(texts::kEmptyMonitorList);
         return kExitEnvironment;
     }
+    std::optional<LocalSystemLog> systemLog;
+    std::optional<TrapSyslog> trapSyslog;
+    if (line.syslog) {
+        systemLog.emplace(kSyslogIdent, SyslogFacility());
+        trapSyslog.emplace(*systemLog);
+    }
     Say(QString(texts::kWatching).arg(monitored));
     QObject::connect(
         &session.Core().Reception(), &TrapReception::trapAccepted,
-        [&line](const AcceptedTrap& trap) {
+        [&line, &trapSyslog](const AcceptedTrap& trap) {
             if (line.json) {
                 PrintJson(QJsonObject{{QLatin1String("time"), IsoTime(trap.timeText)},
                                       {QLatin1String("ip"), Latin1Text(trap.address)},
@@ -53,6 +63,9 @@ int RunWatch(CtlSession& session, const CtlCommandLine& line) {
                 Print(Shown(Latin1Text(trap.timeText) + u' ' + Latin1Text(trap.address) +
                             QStringLiteral(" Trap :") + Latin1Text(trap.eventText)) +
                       u'\n');
+            }
+            if (trapSyslog) {
+                trapSyslog->Log(trap);
             }
         });
     const StopSignals stopSignals([&session] { session.Finish(); });

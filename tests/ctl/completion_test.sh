@@ -59,14 +59,16 @@ expect "--ip --mask --gateway --trap-ip --name --location --password-file --wait
 $global" fenwickctl set -
 expect "--password-file --new-password-file --wait --timeout $global" fenwickctl password -
 expect "--image --keep-going --password-file --wait $global" fenwickctl upgrade -
-expect "$global" fenwickctl watch -
+expect "--syslog $global" fenwickctl watch -
+expect --syslog fenwickctl --json watch --s
+expect '' fenwickctl discover --s
 expect --keep-going fenwickctl --json upgrade --image image.hex 10.0.0.1 --k
 expect --name fenwickctl --config-dir cfgdir set 10.0.0.1 --n
 expect '' fenwickctl frob -
 
 # An empty word: the options where no DEVICE is wanted, nothing where one is.
 expect "--wait $global" fenwickctl discover ''
-expect "$global" fenwickctl watch ''
+expect "--syslog $global" fenwickctl watch ''
 expect '' fenwickctl show ''
 expect '' fenwickctl upgrade --image image.hex ''
 

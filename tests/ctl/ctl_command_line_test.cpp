@@ -38,6 +38,13 @@ TEST(CtlCommandLine, ReadsEachCommandWithItsOptionsOnEitherSide) {
     EXPECT_EQ(upgrade.passwordFile, QStringLiteral("pw"));
 
     EXPECT_EQ(Read(QStringLiteral("watch")).command, Command::Watch);
+    EXPECT_FALSE(Read(QStringLiteral("watch")).syslog) << "the system log only when asked";
+    for (const char* line : {"watch --syslog", "--syslog --json watch", "watch --json --syslog"}) {
+        const CtlCommandLine read = Read(QString::fromLatin1(line));
+        ASSERT_EQ(read.outcome, CtlCommandLine::Outcome::Run) << line;
+        EXPECT_EQ(read.command, Command::Watch) << line;
+        EXPECT_TRUE(read.syslog) << line;
+    }
     EXPECT_EQ(Read(QStringLiteral("discover")).waitSeconds, 2);
     EXPECT_EQ(Read(QStringLiteral("password 10.77.1.1")).replySeconds, 5);
     const CtlCommandLine terse = Read(QStringLiteral("show --terse --fields ip,mac 10.77.1.1"));
@@ -64,6 +71,8 @@ TEST(CtlCommandLine, HelpAndVersionAnswerWithoutACommandToRun) {
     const CtlCommandLine setHelp = Read(QStringLiteral("set --help"));
     EXPECT_EQ(setHelp.outcome, CtlCommandLine::Outcome::Help);
     EXPECT_TRUE(setHelp.message.contains(QStringLiteral("--trap-ip"))) << "the command's own";
+    EXPECT_TRUE(
+        Read(QStringLiteral("watch --help")).message.contains(QStringLiteral("[--syslog]")));
     const CtlCommandLine version = Read(QStringLiteral("--version"));
     EXPECT_EQ(version.outcome, CtlCommandLine::Outcome::Version);
     EXPECT_TRUE(version.message.startsWith(QStringLiteral("fenwickctl ")));
@@ -94,6 +103,9 @@ TEST(CtlCommandLine, RefusesMistakesSayingWhat) {
         {"discover --fields ip,speed", "unknown field 'speed': the fields are mac, ip,"},
         {"discover --terse --json", "--terse and --json exclude each other"},
         {"set 10.77.1.1 --name n --fields ip", "set takes no --fields"},
+        {"discover --syslog", "discover takes no --syslog"},
+        {"upgrade --image f 10.77.1.1 --syslog", "upgrade takes no --syslog"},
+        {"watch --syslog 10.77.1.1", "watch takes no DEVICE"},
         {"set 10.77.1.1 --ip", "ip"},
         {"set 10.77.1.1", "set needs at least one of"},
         {"set 10.77.1.1 --password-file pw", "set needs at least one of"},

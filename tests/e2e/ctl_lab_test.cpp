@@ -4,6 +4,7 @@
 #include "codec/device_record.h"
 #include "codec/monitor_records.h"
 #include "codec/text_forms.h"
+#include "core/support/file_descriptor.h"
 #include "e2e/image_files.h"
 #include "e2e/link_capture.h"
 #include "e2e/terminal_stderr.h"
@@ -26,6 +27,7 @@
 #include <optional>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 
 namespace fenwick::testing {
 namespace {
@@ -80,9 +82,11 @@ protected:
     }
 
     // fenwickctl with `arguments` after --config-dir, its passwords only from `environment`;
-    // its standard error on `terminal` when one is given.
+    // its standard error on `terminal` when one is given. With a `journal` folder it runs in a
+    // mount namespace of its own whose /run (a fresh tmpfs) has that folder as
+    // /run/systemd/journal: what it sends to the journal reaches the test, never the machine's.
     QProcess* Start(const QStringList& arguments, const QStringList& environment = {},
-                    const TerminalStderr* terminal = nullptr) {
+                    const TerminalStderr* terminal = nullptr, const QString& journal = {}) {
         auto* process = new QProcess(&processes);
         if (terminal != nullptr) {
             terminal->Attach(*process);
@@ -94,8 +98,25 @@ protected:
             variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
         }
         process->setProcessEnvironment(variables);
-        process->start(QStringLiteral(FENWICK_CTL),
-                       QStringList{QStringLiteral("--config-dir"), ConfigFolder()} + arguments);
+        const QStringList command = QStringList{QStringLiteral(FENWICK_CTL),
+                                                QStringLiteral("--config-dir"), ConfigFolder()} +
+                                    arguments;
+        if (journal.isEmpty()) {
+            process->start(command.first(), command.mid(1));
+        } else {
+            // Nothing runs unless each mount took: the program replaces the shell, so that a
+            // signal to the process reaches fenwickctl.
+            process->start(QStringLiteral("unshare"),
+                           QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                       QStringLiteral("private"), QStringLiteral("sh"),
+                                       QStringLiteral("-c"),
+                                       QStringLiteral("mount -t tmpfs tmpfs /run && "
+                                                      "mkdir -p /run/systemd/journal && "
+                                                      "mount --bind \"$0\" /run/systemd/journal "
+                                                      "&& exec \"$@\""),
+                                       journal} +
+                               command);
+        }
         EXPECT_TRUE(process->waitForStarted());
         return process;
     }
@@ -117,6 +138,33 @@ protected:
     }
 
     static QByteArray Read(const QString& path) { return ReadFileBytes(path); }
+
+    // The monitor list the window would have saved: the switch at `position` only.
+    [[nodiscard]] bool WriteMonitorList(std::size_t position) {
+        DeviceRecord record = ZeroRecord();
+        SetFieldText(record.IpText, IpText(position));
+        SetFieldText(record.MacText, MacText(lab.switches.at(position).mac));
+        record.IpAddress = lab.switches.at(position).ip;
+        const std::vector<std::uint8_t> bytes = EncodeMonitorFile(std::span(&record, 1));
+        QFile monitor(ConfigFolder() + QStringLiteral("/monitor.cfg"));
+        return monitor.open(QIODevice::WriteOnly) &&
+               monitor.write(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qint64>(bytes.size())) ==
+                   static_cast<qint64>(bytes.size());
+    }
+
+    // Until `watch` says it receives traps, its sockets bound.
+    static ::testing::AssertionResult WaitUntilWatching(QProcess& watch) {
+        QString err;
+        if (WaitUntil([&] {
+                watch.waitForReadyRead(50);
+                err += QString::fromUtf8(watch.readAllStandardError());
+                return err.contains(QStringLiteral("receiving traps"));
+            })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "watch did not start: " << err.toStdString();
+    }
 
     // The image the switch stored last (empty when none came yet), through the control channel.
     QByteArray StoredImage(std::size_t position) {
@@ -300,24 +348,9 @@ TEST_F(CtlInTheLab, AFailureMidRackStopsTheRestUnlessKeepGoing) {
 }
 
 TEST_F(CtlInTheLab, WatchPrintsEachTrapOfTheMonitorListAsJsonAndLogsIt) {
-    // The monitor list the window would have saved: switch 0 only.
-    DeviceRecord record = ZeroRecord();
-    SetFieldText(record.IpText, IpText(0));
-    SetFieldText(record.MacText, MacText(lab.switches[0].mac));
-    record.IpAddress = lab.switches[0].ip;
-    const std::vector<std::uint8_t> bytes = EncodeMonitorFile(std::span(&record, 1));
-    QFile monitor(ConfigFolder() + QStringLiteral("/monitor.cfg"));
-    ASSERT_TRUE(monitor.open(QIODevice::WriteOnly));
-    monitor.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    monitor.close();
-
+    ASSERT_TRUE(WriteMonitorList(0));
     QProcess* watch = Start({QStringLiteral("--json"), QStringLiteral("watch")});
-    QString err;
-    ASSERT_TRUE(WaitUntil([&] {
-        watch->waitForReadyRead(50);
-        err += QString::fromUtf8(watch->readAllStandardError());
-        return err.contains(QStringLiteral("receiving traps"));
-    })) << err.toStdString();
+    ASSERT_TRUE(WaitUntilWatching(*watch));
     Control("trap " + IpText(1) + " not monitored");
     Control("trap " + IpText(0) + " port 3 link up");
     QString out;
@@ -346,6 +379,49 @@ TEST_F(CtlInTheLab, WatchPrintsEachTrapOfTheMonitorListAsJsonAndLogsIt) {
     EXPECT_TRUE(log.endsWith(QByteArray(" ") + IpText(0).c_str() + " Trap :port 3 link up\r\n"))
         << log.toStdString();
     EXPECT_FALSE(log.contains("not monitored"));
+}
+
+TEST_F(CtlInTheLab, WatchWithSyslogSendsEachTrapToTheJournalWithTheDevicesAddress) {
+    ASSERT_TRUE(WriteMonitorList(0));
+    const QTemporaryDir journalFolder;
+    ASSERT_TRUE(journalFolder.isValid());
+    const std::string socketPath = (journalFolder.path() + QStringLiteral("/socket")).toStdString();
+    const FileDescriptor journal(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(journal.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    QProcess* watch = Start({QStringLiteral("watch"), QStringLiteral("--syslog")}, {}, nullptr,
+                            journalFolder.path());
+    ASSERT_TRUE(WaitUntilWatching(*watch));
+    Control("trap " + IpText(1) + " not monitored");
+    Control("trap " + IpText(0) + " port 5 link down");
+    std::string entry(4096, '\0');
+    ASSERT_TRUE(WaitUntil([&] {
+        const ssize_t size = recv(journal.Get(), entry.data(), entry.size(), MSG_DONTWAIT);
+        if (size > 0) {
+            entry.resize(static_cast<std::size_t>(size));
+        }
+        return size > 0;
+    })) << "no entry reached the journal";
+    kill(static_cast<pid_t>(watch->processId()), SIGTERM);
+    ASSERT_TRUE(watch->waitForFinished(10000));
+    EXPECT_EQ(watch->exitCode(), 0);
+    EXPECT_TRUE(
+        QString::fromUtf8(watch->readAllStandardOutput())
+            .endsWith(QString::fromStdString(" " + IpText(0) + " Trap :port 5 link down\n")))
+        << "the printed line as without --syslog";
+
+    for (const std::string& field :
+         {"MESSAGE=" + IpText(0) + " Trap :port 5 link down\n",
+          "FENWICK_DEVICE_IP=" + IpText(0) + "\n", std::string("SYSLOG_IDENTIFIER=fenwickctl\n"),
+          std::string("PRIORITY=5\n")}) {
+        EXPECT_NE(entry.find(field), std::string::npos) << field << " not in " << entry;
+    }
+    EXPECT_EQ(recv(journal.Get(), entry.data(), entry.size(), MSG_DONTWAIT), -1)
+        << "an entry for the device outside the monitor list";
 }
 
 TEST_F(CtlInTheLab, BadInputEndsWithItsStatusAndChangesNothing) {
@@ -432,7 +508,8 @@ TEST_F(CtlInTheLab, BadInputEndsWithItsStatusAndChangesNothing) {
     const CtlRun held = Run({QStringLiteral("discover")});
     close(holder);
     EXPECT_EQ(held.exitCode, 3);
-    EXPECT_TRUE(held.err.contains(QStringLiteral("fenwick may be running")))
+    EXPECT_TRUE(held.err.contains(
+        QStringLiteral("the Fenwick window or another fenwickctl watch may hold them")))
         << held.err.toStdString();
 }
 

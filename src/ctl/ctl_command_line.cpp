@@ -36,6 +36,9 @@ constexpr std::array kCommands{
                 "--image FILE [--keep-going] [--wait SECONDS] DEVICE...", 1, -1,
                 "image keep-going password-file wait",
                 "Upgrades each device in turn with one image, each confirmed."},
+    CommandInfo{Command::Check, "check", "[--wait SECONDS] [--warning MS] [--critical MS] DEVICE",
+                1, 1, "wait warning critical",
+                "A monitoring plugin: whether a device answers, and how fast (exit 0-3)."},
     CommandInfo{Command::Watch, "watch", "[--syslog]", 0, 0, "syslog",
                 "Prints every trap as it arrives, until interrupted."},
 };
@@ -75,7 +78,8 @@ QString Usage() {
         "\n"
         "Exit: 0 done; 1 a device refused, failed or did not answer; 2 usage or a\n"
         "value that fails its check; 3 the environment (no usable define.ecf, a port\n"
-        "in use, no usable interface).\n"
+        "in use, no usable interface). check exits as monitoring plugins do: 0 OK,\n"
+        "1 WARNING, 2 CRITICAL, 3 UNKNOWN.\n"
         "'fenwickctl COMMAND --help' says more of one command.\n");
     return text;
 }
@@ -104,6 +108,8 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
         valued("wait", "SECONDS"),
         valued("timeout", "SECONDS"),
         valued("fields", "LIST"),
+        valued("warning", "MS"),
+        valued("critical", "MS"),
         valued("ip", "A"),
         valued("mask", "M"),
         valued("gateway", "G"),
@@ -122,14 +128,19 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     CtlCommandLine result;
     const auto error = [&](const QString& why) {
         result.outcome = CtlCommandLine::Outcome::Error;
+        result.problem = why;
         result.message = QStringLiteral("fenwickctl: %1\nTry 'fenwickctl --help'.\n").arg(why);
         return result;
     };
-    if (!parser.parse(QStringList{QStringLiteral("fenwickctl")} + arguments)) {
-        return error(parser.errorText());
-    }
+    const bool parsed = parser.parse(QStringList{QStringLiteral("fenwickctl")} + arguments);
     const QStringList positional = parser.positionalArguments();
     const CommandInfo* info = positional.isEmpty() ? nullptr : FindCommand(positional.first());
+    if (info != nullptr) {
+        result.command = info->command; // so that even a mistake ends as the command ends
+    }
+    if (!parsed) {
+        return error(parser.errorText());
+    }
     if (parser.isSet(version)) {
         result.outcome = CtlCommandLine::Outcome::Version;
         result.message = QStringLiteral("fenwickctl %1\n").arg(QLatin1String(FENWICK_VERSION));
@@ -184,6 +195,17 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
             *seconds = given->toInt(&number);
             if (!number || *seconds < 1 || *seconds > 3600) {
                 return error(QStringLiteral("--%1 takes whole seconds from 1 to 3600")
+                                 .arg(QLatin1String(name)));
+            }
+        }
+    }
+    for (const auto& [name, limit] : {std::pair{"warning", &result.warningMilliseconds},
+                                      std::pair{"critical", &result.criticalMilliseconds}}) {
+        if (const auto given = single(name)) {
+            bool number = false;
+            *limit = given->toInt(&number);
+            if (!number || **limit < 1 || **limit > 600000) {
+                return error(QStringLiteral("--%1 takes whole milliseconds from 1 to 600000")
                                  .arg(QLatin1String(name)));
             }
         }

@@ -11,7 +11,7 @@
 
 namespace fenwick::ctl {
 
-enum class Command { Discover, Show, Set, Password, Upgrade, Watch };
+enum class Command { Discover, Show, Set, Password, Upgrade, Check, Watch };
 
 struct CtlCommandLine {
     enum class Outcome {
@@ -22,13 +22,16 @@ struct CtlCommandLine {
     };
     Outcome outcome = Outcome::Run;
     QString message;
+    QString problem; // Error: what is wrong, without the advice around it
 
     Command command = Command::Discover;
     QString configFolder; // --config-dir, empty when not given
     bool json = false;
-    int waitSeconds = 2;     // --wait: the discovery's answers
-    ReportFields fields;     // discover, show --fields: empty, every field
-    bool terse = false;      // discover, show --terse
+    int waitSeconds = 2; // --wait: the discovery's answers
+    ReportFields fields; // discover, show --fields: empty, every field
+    bool terse = false;  // discover, show --terse
+    // check --warning, --critical: an answer slower than these is a warning, or critical.
+    std::optional<int> warningMilliseconds, criticalMilliseconds;
     int replySeconds = 5;    // set, password --timeout: the device's answer to the request
     QStringList devices;     // as typed
     QString passwordFile;    // --password-file

@@ -57,6 +57,11 @@ CtlSession::~CtlSession() {
     core_.Shutdown();
 }
 
+void CtlSession::SayStartProblem(const QString& text) {
+    startProblem_ = text;
+    Say(text);
+}
+
 int CtlSession::Start(ManagerCore::MonitorListUse use) {
     switch (JudgeFolder(folders_.folder)) {
     case FolderTrust::Own:
@@ -74,17 +79,17 @@ int CtlSession::Start(ManagerCore::MonitorListUse use) {
     case ManagerCore::CommandStart::NoDefinition: {
         const DefinitionLocation definition = FindDefinitionFile(folders_);
         if (QFileInfo::exists(definition.path)) {
-            Say(QString(texts::kDefinitionUnusable).arg(definition.path));
+            SayStartProblem(QString(texts::kDefinitionUnusable).arg(definition.path));
         } else {
-            Say(QString(texts::kNoDefinition)
-                    .arg(definition.foldersLookedIn.join(QLatin1String(" or "))));
+            SayStartProblem(QString(texts::kNoDefinition)
+                                .arg(definition.foldersLookedIn.join(QLatin1String(" or "))));
         }
         return kExitEnvironment;
     }
     case ManagerCore::CommandStart::SocketsUnusable:
-        Say(QString(texts::kPortsInUse)
-                .arg(state_->Protocol.BasePort)
-                .arg(state_->Protocol.UnicastPort));
+        SayStartProblem(QString(texts::kPortsInUse)
+                            .arg(state_->Protocol.BasePort)
+                            .arg(state_->Protocol.UnicastPort));
         return kExitEnvironment;
     }
     return kExitEnvironment;

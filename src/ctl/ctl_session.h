@@ -32,6 +32,10 @@ public:
     int Start(ManagerCore::MonitorListUse use = ManagerCore::MonitorListUse::Leave);
 
     ManagerCore& Core() { return core_; }
+    // Why Start() failed, as it said it; empty when it did not.
+    const QString& StartProblem() const { return startProblem_; }
+    // The loop commands wait in, and time with.
+    const SessionLoop& Loop() const { return loop_; }
 
     // One discovery and the answers of `milliseconds`: kExitDone, or kExitEnvironment when it
     // could not be sent.
@@ -49,6 +53,7 @@ public:
 
 private:
     struct RealPlatform;
+    void SayStartProblem(const QString& text);
     CtlSession(std::unique_ptr<RealPlatform> platform, const ConfigFolders& folders);
 
     std::unique_ptr<RealPlatform> platform_; // only over the real machine
@@ -57,6 +62,7 @@ private:
     SessionLoop& loop_;
     ManagerCore core_;
     bool finished_ = false;
+    QString startProblem_;
 };
 
 } // namespace fenwick::ctl

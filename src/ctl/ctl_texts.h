@@ -29,6 +29,8 @@ inline constexpr QLatin1String kFolderWritableByOthers(
 // %1 the DEVICE as typed.
 inline constexpr QLatin1String
     kNotADevice("%1 is neither a MAC address (12 hexadecimal digits) nor a dotted IPv4 address");
+inline constexpr QLatin1String
+    kCheckNotSent("the request to %1 could not be sent: no interface reaches it");
 inline constexpr QLatin1String kDidNotAnswer("%1 did not answer the discovery");
 inline constexpr QLatin1String kNotAnAddress("%1 %2 is not a dotted IPv4 address");
 // Why a device cannot take a command; %1 the DEVICE as typed. The window refuses a device of

@@ -1,5 +1,6 @@
 // fenwickctl: the program's core driven from scripts. The command line is read whole first, so
 // that a mistake exits 2 with nothing built and nothing sent.
+#include "ctl/check_report.h"
 #include "ctl/ctl_command_line.h"
 #include "ctl/ctl_commands.h"
 #include "ctl/ctl_output.h"
@@ -26,6 +27,8 @@ int RunCommand(CtlSession& session, const CtlCommandLine& line) {
         return RunPassword(session, line);
     case Command::Upgrade:
         return RunUpgrade(session, line);
+    case Command::Check:
+        return RunCheck(session, line);
     case Command::Watch:
         return RunWatch(session, line);
     }
@@ -44,6 +47,12 @@ int main(int argc, char* argv[]) {
         return kExitDone;
     case CtlCommandLine::Outcome::Error:
         PrintError(line.message);
+        if (line.command == Command::Check) {
+            // A monitoring system reads the first line of standard output and the status.
+            const CheckVerdict unknown = UnknownCheck(line.problem);
+            Print(unknown.line);
+            return unknown.status;
+        }
         return kExitUsage;
     case CtlCommandLine::Outcome::Run:
         break;

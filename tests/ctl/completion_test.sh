@@ -42,7 +42,7 @@ expect() {
 }
 
 global='--config-dir --json --help'
-commands='discover show set password upgrade watch'
+commands='discover show set password upgrade check watch'
 
 # The command, after any options before it and their values (also written with "=").
 expect "$commands" fenwickctl ''
@@ -53,8 +53,10 @@ expect "$commands" fenwickctl --config-dir = cfgdir --json ''
 expect "$global --version" fenwickctl -
 
 # Each command's own options and the global ones, after the command.
-expect "--wait $global" fenwickctl discover -
-expect "--wait $global" fenwickctl show -
+expect "--wait --fields --terse $global" fenwickctl discover -
+expect "--wait --fields --terse $global" fenwickctl show -
+expect "--wait --warning --critical $global" fenwickctl check -
+expect '' fenwickctl check 10.0.0.1 --critical ''
 expect "--ip --mask --gateway --trap-ip --name --location --password-file --wait --timeout \
 $global" fenwickctl set -
 expect "--password-file --new-password-file --wait --timeout $global" fenwickctl password -
@@ -67,7 +69,7 @@ expect --name fenwickctl --config-dir cfgdir set 10.0.0.1 --n
 expect '' fenwickctl frob -
 
 # An empty word: the options where no DEVICE is wanted, nothing where one is.
-expect "--wait $global" fenwickctl discover ''
+expect "--wait --fields --terse $global" fenwickctl discover ''
 expect "--syslog $global" fenwickctl watch ''
 expect '' fenwickctl show ''
 expect '' fenwickctl upgrade --image image.hex ''

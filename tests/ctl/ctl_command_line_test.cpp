@@ -118,5 +118,22 @@ TEST(CtlCommandLine, RefusesMistakesSayingWhat) {
     }
 }
 
+// A monitoring system reads check's mistakes as UNKNOWN, so the command is known even then.
+TEST(CtlCommandLine, AMistakeInACheckStillNamesTheCheck) {
+    for (const char* line : {"check", "check --frobnicate 10.0.0.1", "check 10.0.0.1 --warning 0",
+                             "check 10.0.0.1 --image f"}) {
+        const CtlCommandLine read = Read(QString::fromLatin1(line));
+        EXPECT_EQ(read.outcome, CtlCommandLine::Outcome::Error) << line;
+        EXPECT_EQ(read.command, Command::Check) << line;
+        EXPECT_FALSE(read.problem.isEmpty()) << line;
+        EXPECT_FALSE(read.problem.contains(u'\n')) << line;
+    }
+    const CtlCommandLine limits =
+        Read(QStringLiteral("check 10.0.0.1 --warning 50 --critical 200"));
+    ASSERT_EQ(limits.outcome, CtlCommandLine::Outcome::Run) << limits.message.toStdString();
+    EXPECT_EQ(limits.warningMilliseconds, 50);
+    EXPECT_EQ(limits.criticalMilliseconds, 200);
+}
+
 } // namespace
 } // namespace fenwick::ctl

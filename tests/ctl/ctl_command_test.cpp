@@ -65,6 +65,7 @@ public:
         }
     }
     void Quit() override { quit_ = true; }
+    qint64 ElapsedMilliseconds() const override { return clock_.Now(); }
 
 private:
     ManualClock& clock_;
@@ -84,6 +85,7 @@ struct FakeSwitch {
     bool backAfterRestart = true;
     std::vector<std::uint8_t> image; // what the transfer wrote
     bool restarted = false;
+    std::int64_t answerDelay = 0; // milliseconds before a discovery or a poll is answered
 };
 
 class CtlCommandTest : public ::testing::Test, protected PortDoubles {
@@ -131,6 +133,8 @@ protected:
             return ctl::RunPassword(session, line);
         case ctl::Command::Upgrade:
             return ctl::RunUpgrade(session, line);
+        case ctl::Command::Check:
+            return ctl::RunCheck(session, line);
         default:
             ADD_FAILURE() << "not a command these tests run";
             return -1;
@@ -151,9 +155,10 @@ protected:
 
     void AnswerRequest(const MemoryNetwork::Sent& sent) {
         const PacketHeader header = DecodeHeader(sent.bytes);
-        if (header.CommandCode == kCommandDiscovery) {
+        const bool polled = header.CommandCode == kCommandPoll && sent.address == device.agent.ip;
+        if (header.CommandCode == kCommandDiscovery || polled) {
             if (device.answersDiscovery && (!device.restarted || device.backAfterRestart)) {
-                Deliver(device.agent);
+                DeliverLater(device.agent, device.answerDelay);
             }
             return;
         }
@@ -209,6 +214,15 @@ protected:
     void Deliver(const AgentReply& reply) {
         ASSERT_TRUE(network.Deliver(kTestBasePort, reply.Datagram(), reply.ip));
     }
+    void DeliverLater(const AgentReply& reply, std::int64_t milliseconds) {
+        if (milliseconds == 0) {
+            Deliver(reply);
+            return;
+        }
+        std::unique_ptr<Timer>& answer = delayed.emplace_back();
+        answer = clock.Create(Timers::Kind::SingleShot, [this, reply] { Deliver(reply); });
+        answer->Start(static_cast<int>(milliseconds));
+    }
 
     QString Image(int size) {
         const QString path = root.path() + QStringLiteral("/image.hex");
@@ -223,6 +237,7 @@ protected:
     QTemporaryDir root;
     FakeSwitch device;
     std::size_t seen = 0;
+    std::vector<std::unique_ptr<Timer>> delayed; // answers on their way
     std::vector<std::vector<std::uint8_t>> sets; // the set requests the switch received
     std::string said;
     std::string printed;
@@ -307,6 +322,61 @@ TEST_F(CtlCommandTest, WithJsonASetPrintsOneObjectForItsEnd) {
         EXPECT_EQ(object[QStringLiteral("reason")].isString(), c.reason);
         EXPECT_EQ(object[QStringLiteral("reason")].isNull(), !c.reason);
     }
+}
+
+// check as a monitoring system runs it: one status line and the plugin's exit status.
+TEST_F(CtlCommandTest, CheckGivesAMonitoringSystemItsStatusLine) {
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        std::function<void(FakeSwitch&)> change;
+        int status;
+        std::string line;
+    };
+    const QString ip = QStringLiteral("10.77.0.7");
+    const auto slow = [](FakeSwitch& s) { s.answerDelay = 30; };
+    const Case cases[] = {
+        {"answers", Args("check", ip), slow, 0,
+         "FENWICK OK - core (10.77.0.7) answers in 30 ms | rtt=30ms;;;0 loader=0\n"},
+        {"slower than the warning", Args("check", ip, "--warning", "20", "--critical", "100"), slow,
+         1,
+         "FENWICK WARNING - core (10.77.0.7) answers in 30 ms, slower than 20 ms | "
+         "rtt=30ms;20;100;0 loader=0\n"},
+        {"slower than critical", Args("check", ip, "--critical", "25"), slow, 2,
+         "FENWICK CRITICAL - core (10.77.0.7) answers in 30 ms, slower than 25 ms | "
+         "rtt=30ms;;25;0 loader=0\n"},
+        {"no answer", Args("check", ip, "--wait", "3"),
+         [](FakeSwitch& s) { s.answersDiscovery = false; }, 2,
+         "FENWICK CRITICAL - 10.77.0.7 did not answer within 3 s\n"},
+        {"by MAC, in loader mode", Args("check", DeviceMac()),
+         [](FakeSwitch& s) { s.agent.code = kCommandLoaderMode; }, 1,
+         "in loader mode | rtt=0ms;;;0 loader=1\n"},
+        {"a name that would forge the status", Args("check", ip),
+         [](FakeSwitch& s) { s.agent.systemName = "x | rtt=1ms\nFENWICK OK"; }, 0,
+         // A name holds 20 characters.
+         "FENWICK OK - x   rtt=1ms FENWICK  (10.77.0.7) answers in 0 ms | rtt=0ms;;;0 "
+         "loader=0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device = FakeSwitch{};
+        c.change(device);
+        const std::size_t before = network.sent.size();
+        EXPECT_EQ(Run(c.arguments), c.status) << said;
+        EXPECT_TRUE(printed.ends_with(c.line) && printed.starts_with("FENWICK ") &&
+                    printed.find('\n') == printed.size() - 1)
+            << printed;
+        if (c.arguments[1] == ip) {
+            ASSERT_GT(network.sent.size(), before);
+            EXPECT_EQ(network.sent[before].address, device.agent.ip) << "polled, not broadcast";
+        }
+    }
+    EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/syslog.log"))) << "nothing logged";
+    EXPECT_FALSE(QFile::exists(Folder() + QStringLiteral("/monitor.cfg")));
+
+    QFile::remove(Folder() + QStringLiteral("/define.ecf"));
+    EXPECT_EQ(Run(Args("check", ip)), 3);
+    EXPECT_TRUE(printed.starts_with("FENWICK UNKNOWN - no define.ecf in")) << printed;
 }
 
 TEST_F(CtlCommandTest, ADeviceThatIsNotThereOrCannotTakeASetsIsSaidSo) {

@@ -424,6 +424,51 @@ TEST_F(CtlInTheLab, WatchWithSyslogSendsEachTrapToTheJournalWithTheDevicesAddres
         << "an entry for the device outside the monitor list";
 }
 
+// check as a monitoring system runs it, one case for each of its exit statuses.
+TEST_F(CtlInTheLab, CheckGivesEachMonitoringStatus) {
+    std::size_t loader = 0;
+    while (loader < lab.switches.size() && !lab.switches[loader].loader) {
+        ++loader;
+    }
+    ASSERT_LT(loader, lab.switches.size()) << "the lab has a switch in loader mode";
+    const QString empty = folder.path() + QStringLiteral("/nothing");
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        int exitCode;
+        const char* starts;
+    };
+    const Case cases[] = {
+        {"answers its poll", {QStringLiteral("check"), Ip(0)}, 0, "FENWICK OK - "},
+        {"in loader mode",
+         {QStringLiteral("check"), QString::fromStdString(MacText(lab.switches[loader].mac))},
+         1,
+         "FENWICK WARNING - "},
+        {"nothing there",
+         {QStringLiteral("check"), QStringLiteral("10.77.1.250"), QStringLiteral("--wait"),
+          QStringLiteral("1")},
+         2,
+         "FENWICK CRITICAL - 10.77.1.250 did not answer within 1 s"},
+        {"no define.ecf",
+         {QStringLiteral("--config-dir"), empty, QStringLiteral("check"), Ip(0)},
+         3,
+         "FENWICK UNKNOWN - no define.ecf in"},
+        {"a mistake",
+         {QStringLiteral("check"), QStringLiteral("--warning"), QStringLiteral("x"), Ip(0)},
+         3,
+         "FENWICK UNKNOWN - --warning takes whole milliseconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CtlRun run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QString::fromLatin1(c.starts))) << run.out.toStdString();
+        EXPECT_EQ(run.out.count(u'\n'), 1) << run.out.toStdString();
+        EXPECT_EQ(run.out.contains(QStringLiteral(" | rtt=")), c.exitCode < 2)
+            << run.out.toStdString();
+    }
+}
+
 TEST_F(CtlInTheLab, BadInputEndsWithItsStatusAndChangesNothing) {
     // The agents' port, where every request goes.
     const auto agentPort = static_cast<std::uint16_t>(lab.basePort + 2);

@@ -173,6 +173,12 @@ OperationResult ManagerCore::Discover() {
     return discovery_->SendRequest(sockets_->BroadcastSocket());
 }
 
+OperationResult ManagerCore::Poll(std::uint32_t address) {
+    return polling_->SendPoll(address) == 0
+               ? OperationResult::Success()
+               : OperationResult::Failure(ResultKind::LocalFailure, {}, {});
+}
+
 OperationResult ManagerCore::ChooseForConfiguration(const DeviceKey& device) {
     return selection_->Choose(device, DeviceCommand::Configuration);
 }

@@ -83,6 +83,10 @@ public:
     // A discovery: the answers fill the Discovery List as they come. A LocalFailure when it
     // could not be sent.
     [[nodiscard]] OperationResult Discover();
+    // One poll of the device at `address` by unicast, as the liveness tick sends it, so that a
+    // device beyond a router can answer; its answer fills the lists as any answer does. A
+    // LocalFailure when it could not be sent.
+    [[nodiscard]] OperationResult Poll(std::uint32_t address);
     // Chooses `device` for Configuration() (its Values(), then Configure()) or for Password()'s
     // Change().
     [[nodiscard]] OperationResult ChooseForConfiguration(const DeviceKey& device);

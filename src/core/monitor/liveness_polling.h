@@ -47,14 +47,16 @@ public:
     void SetRefreshSeconds(int seconds);
     static bool IsRefreshChoice(int seconds);
 
+    // Sends the poll to `address` from UnicastSocket: 0 or the OS error number. Its answer is
+    // filed as every answer is.
+    int SendPoll(std::uint32_t address);
+
 private:
     void PollCycle();
     void Tick();
     void DeclareNotAlive(int index, const Timestamp& timestamp);
     // Where the entry that stood at `index` as `judged` stands now, if it is still there.
     std::optional<int> FindJudgedEntry(int index, const DeviceRecord& judged) const;
-    // Sends the poll to `address` from UnicastSocket: 0 or the OS error number.
-    int SendPoll(std::uint32_t address);
 
     ProgramState& state_;
     UnstackedBoxes& boxes_;

@@ -4,6 +4,7 @@
 #include "fenwick_version.h"
 
 #include <QCommandLineParser>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -16,32 +17,152 @@ struct CommandInfo {
     const char* arguments; // the usage line's tail
     int fewestDevices;
     int mostDevices;     // -1: no limit
-    const char* options; // the command's own options, space-separated
+    const char* options; // the command's own options, space-separated, in the help's order
     const char* summary;
+    const char* example;
 };
 
 constexpr std::array kCommands{
     CommandInfo{Command::Discover, "discover", "[--wait SECONDS] [--fields LIST] [--terse]", 0, 0,
-                "wait fields terse", "One discovery: every device that answers within the wait."},
+                "wait fields terse", "One discovery: every device that answers within the wait.",
+                "fenwickctl discover --terse --fields ip,mac,system_name"},
     CommandInfo{Command::Show, "show", "[--wait SECONDS] [--fields LIST] [--terse] DEVICE", 1, 1,
-                "wait fields terse", "One device's values; exit 1 when it does not answer."},
+                "wait fields terse", "One device's values; exit 1 when it does not answer.",
+                "fenwickctl --json show 00:30:4f:1a:2b:3c"},
     CommandInfo{Command::Set, "set",
                 "DEVICE [--ip A] [--mask M] [--gateway G] [--trap-ip T] [--name TEXT] "
-                "[--location TEXT] [--wait SECONDS] [--timeout SECONDS]",
+                "[--location TEXT] [--password-file FILE] [--wait SECONDS] [--timeout SECONDS]",
                 1, 1, "ip mask gateway trap-ip name location password-file wait timeout",
-                "Changes a device's addresses and names; its other values stay."},
-    CommandInfo{Command::Password, "password", "[--wait SECONDS] [--timeout SECONDS] DEVICE", 1, 1,
-                "password-file new-password-file wait timeout", "Changes a device's password."},
+                "Changes a device's addresses and names; its other values stay.",
+                "fenwickctl set 192.168.1.20 --name rack4-sw2 --password-file ~/.fenwick-pw"},
+    CommandInfo{Command::Password, "password",
+                "[--password-file FILE] [--new-password-file FILE] [--wait SECONDS] "
+                "[--timeout SECONDS] DEVICE",
+                1, 1, "password-file new-password-file wait timeout",
+                "Changes a device's password.",
+                "fenwickctl password 192.168.1.20 --new-password-file new.txt"},
     CommandInfo{Command::Upgrade, "upgrade",
-                "--image FILE [--keep-going] [--wait SECONDS] DEVICE...", 1, -1,
-                "image keep-going password-file wait",
-                "Upgrades each device in turn with one image, each confirmed."},
+                "--image FILE [--keep-going] [--password-file FILE] [--wait SECONDS] DEVICE...", 1,
+                -1, "image keep-going password-file wait",
+                "Upgrades each device in turn with one image, each confirmed.",
+                "fenwickctl --json upgrade --image sw-2.104.hex 192.168.1.21 192.168.1.22"},
     CommandInfo{Command::Check, "check", "[--wait SECONDS] [--warning MS] [--critical MS] DEVICE",
                 1, 1, "wait warning critical",
-                "A monitoring plugin: whether a device answers, and how fast (exit 0-3)."},
+                "A monitoring plugin: whether a device answers, and how fast (exit 0-3).",
+                "fenwickctl check 192.168.1.20 --warning 200 --critical 1000"},
     CommandInfo{Command::Watch, "watch", "[--syslog]", 0, 0, "syslog",
-                "Prints every trap as it arrives, until interrupted."},
+                "Prints every trap as it arrives, until interrupted.",
+                "fenwickctl --json watch >> traps.jsonl"},
 };
+
+// Every option, with what the help says of it: the parser and the help are made from this one
+// table, so that no option goes undescribed.
+struct OptionInfo {
+    const char* name;
+    const char* value; // null: a switch without a value
+    const char* description;
+};
+
+constexpr std::array kOptions{
+    OptionInfo{"wait", "SECONDS",
+               "Wait SECONDS for the answers to the discovery that finds the devices (1-3600; "
+               "default 2)."},
+    OptionInfo{"timeout", "SECONDS",
+               "Wait SECONDS for the device's answer to the request (1-3600; default 5)."},
+    OptionInfo{"fields", "LIST",
+               "Only these keys, in this order, separated by commas (default all: mac, ip, "
+               "version, product, system_name, location, trap_ip, subnet_mask, gateway, "
+               "loader_mode)."},
+    OptionInfo{"terse", nullptr,
+               "One line per device without a heading, the fields separated by ':', with ':' "
+               "and '\\' escaped by '\\' (default: a table)."},
+    OptionInfo{"ip", "A", "The new IP address (default: as the device has it)."},
+    OptionInfo{"mask", "M", "The new subnet mask (default: as the device has it)."},
+    OptionInfo{"gateway", "G", "The new gateway (default: as the device has it)."},
+    OptionInfo{"trap-ip", "T", "Where the device sends its traps (default: as it has it)."},
+    OptionInfo{"name", "TEXT", "The new system name, up to 20 characters (default: as it is)."},
+    OptionInfo{"location", "TEXT", "The new location, up to 20 characters (default: as it is)."},
+    OptionInfo{"image", "FILE", "The firmware image every device gets (required)."},
+    OptionInfo{"keep-going", nullptr,
+               "Go on with the other devices after one fails (default: stop, the rest "
+               "skipped)."},
+    OptionInfo{"password-file", "FILE",
+               "Read the device's present password from the first line of FILE (default: "
+               "FENWICK_PASSWORD, else asked on a terminal)."},
+    OptionInfo{"new-password-file", "FILE",
+               "Read the new password from the first line of FILE (default: "
+               "FENWICK_NEW_PASSWORD, else asked twice on a terminal)."},
+    OptionInfo{"warning", "MS",
+               "WARNING when the answer takes longer than MS milliseconds (default: never)."},
+    OptionInfo{"critical", "MS",
+               "CRITICAL when the answer takes longer than MS milliseconds (default: only "
+               "without an answer)."},
+    OptionInfo{"syslog", nullptr,
+               "Send each trap to the system log too, the device's address in "
+               "FENWICK_DEVICE_IP (default: standard output only)."},
+    OptionInfo{"config-dir", "DIR",
+               "Use the files in DIR (default: the folder fenwick would choose)."},
+    OptionInfo{"json", nullptr, "Print results as JSON (default: a table or lines of text)."},
+};
+
+// The options every command takes, after its own in the help.
+constexpr std::array kEveryCommandsOptions{"config-dir", "json"};
+
+QCommandLineOption MakeOption(const OptionInfo& info) {
+    QCommandLineOption option(QLatin1String(info.name), QLatin1String(info.description));
+    if (info.value != nullptr) {
+        option.setValueName(QLatin1String(info.value));
+    }
+    return option;
+}
+
+const OptionInfo* FindOption(const QString& name) {
+    for (const OptionInfo& info : kOptions) {
+        if (name == QLatin1String(info.name)) {
+            return &info;
+        }
+    }
+    return nullptr;
+}
+
+// "  --name VALUE   description", the descriptions lined up, of the options given.
+QString OptionLines(const QList<QCommandLineOption>& options) {
+    const auto lead = [](const QCommandLineOption& option) {
+        QString text = QStringLiteral("  --") + option.names().constLast();
+        if (option.names().size() > 1) {
+            text = QStringLiteral("  -%1, --%2").arg(option.names().first(), option.names().last());
+        }
+        return option.valueName().isEmpty() ? text : text + u' ' + option.valueName();
+    };
+    qsizetype width = 0;
+    for (const QCommandLineOption& option : options) {
+        width = std::max(width, lead(option).size());
+    }
+    // Descriptions wrap at the 80th column, under their own start.
+    constexpr qsizetype kColumns = 79;
+    const QString indent(width + 2, u' ');
+    QString lines;
+    for (const QCommandLineOption& option : options) {
+        QString line = lead(option).leftJustified(width + 2);
+        bool first = true;
+        for (const QString& word : option.description().split(u' ', Qt::SkipEmptyParts)) {
+            if (!first && line.size() + 1 + word.size() > kColumns) {
+                lines += line + u'\n';
+                line = indent;
+                first = true;
+            }
+            line += (first ? QString() : QStringLiteral(" ")) + word;
+            first = false;
+        }
+        lines += line + u'\n';
+    }
+    return lines;
+}
+
+QCommandLineOption HelpOption() {
+    return QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                              QStringLiteral("Show this help."));
+}
 
 const CommandInfo* FindCommand(const QString& name) {
     for (const CommandInfo& info : kCommands) {
@@ -50,6 +171,14 @@ const CommandInfo* FindCommand(const QString& name) {
         }
     }
     return nullptr;
+}
+
+QStringList KnownCommands() {
+    QStringList names;
+    for (const CommandInfo& info : kCommands) {
+        names << QLatin1String(info.name);
+    }
+    return names;
 }
 
 QString Usage() {
@@ -65,6 +194,9 @@ QString Usage() {
                     .arg(QLatin1String(info.name), -9)
                     .arg(QLatin1String(info.summary));
     }
+    text += QStringLiteral("  %1 %2\n")
+                .arg(QStringLiteral("help"), -9)
+                .arg(QStringLiteral("A command's options, their defaults and an example."));
     text += QStringLiteral(
         "\n"
         "A command that names devices finds them by one discovery, answered within\n"
@@ -80,13 +212,24 @@ QString Usage() {
         "value that fails its check; 3 the environment (no usable define.ecf, a port\n"
         "in use, no usable interface). check exits as monitoring plugins do: 0 OK,\n"
         "1 WARNING, 2 CRITICAL, 3 UNKNOWN.\n"
-        "'fenwickctl COMMAND --help' says more of one command.\n");
+        "'fenwickctl help COMMAND' or 'fenwickctl COMMAND --help' lists the command's\n"
+        "options, with their defaults and an example.\n");
     return text;
 }
 
 QString CommandUsage(const CommandInfo& info) {
-    return QStringLiteral("Usage: fenwickctl [--config-dir DIR] [--json] %1 %2\n\n%3\n")
-        .arg(QLatin1String(info.name), QLatin1String(info.arguments), QLatin1String(info.summary));
+    QList<QCommandLineOption> options;
+    for (const QString& name : QString::fromLatin1(info.options).split(u' ', Qt::SkipEmptyParts)) {
+        options << MakeOption(*FindOption(name));
+    }
+    for (const char* name : kEveryCommandsOptions) {
+        options << MakeOption(*FindOption(QLatin1String(name)));
+    }
+    options << HelpOption();
+    return QStringLiteral("Usage: fenwickctl [--config-dir DIR] [--json] %1 %2\n\n%3\n\n"
+                          "Options:\n%4\nExample:\n  %5\n")
+        .arg(QLatin1String(info.name), QLatin1String(info.arguments), QLatin1String(info.summary),
+             OptionLines(options), QLatin1String(info.example));
 }
 
 } // namespace
@@ -94,35 +237,11 @@ QString CommandUsage(const CommandInfo& info) {
 CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const auto valued = [](const char* name, const char* value) {
-        return QCommandLineOption(QLatin1String(name), QString(), QLatin1String(value));
-    };
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption help = HelpOption();
     const QCommandLineOption version(QStringLiteral("version"));
-    const QCommandLineOption json(QStringLiteral("json"));
-    const QCommandLineOption keepGoing(QStringLiteral("keep-going"));
-    const QCommandLineOption terse(QStringLiteral("terse"));
-    const QCommandLineOption syslog(QStringLiteral("syslog"));
-    const std::array valuedOptions{
-        valued("config-dir", "DIR"),
-        valued("wait", "SECONDS"),
-        valued("timeout", "SECONDS"),
-        valued("fields", "LIST"),
-        valued("warning", "MS"),
-        valued("critical", "MS"),
-        valued("ip", "A"),
-        valued("mask", "M"),
-        valued("gateway", "G"),
-        valued("trap-ip", "T"),
-        valued("name", "TEXT"),
-        valued("location", "TEXT"),
-        valued("password-file", "FILE"),
-        valued("new-password-file", "FILE"),
-        valued("image", "FILE"),
-    };
-    parser.addOptions({help, version, json, keepGoing, terse, syslog});
-    for (const QCommandLineOption& option : valuedOptions) {
-        parser.addOption(option);
+    parser.addOptions({help, version});
+    for (const OptionInfo& info : kOptions) {
+        parser.addOption(MakeOption(info));
     }
 
     CtlCommandLine result;
@@ -149,6 +268,22 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     if (parser.isSet(help)) {
         result.outcome = CtlCommandLine::Outcome::Help;
         result.message = info != nullptr ? CommandUsage(*info) : Usage();
+        return result;
+    }
+    // "help COMMAND" is "COMMAND --help".
+    if (!positional.isEmpty() && positional.first() == QLatin1String("help")) {
+        if (positional.size() == 1) {
+            result.outcome = CtlCommandLine::Outcome::Help;
+            result.message = Usage();
+            return result;
+        }
+        const CommandInfo* asked = FindCommand(positional[1]);
+        if (asked == nullptr || positional.size() > 2) {
+            return error(QStringLiteral("help takes one COMMAND: %1")
+                             .arg(KnownCommands().join(QStringLiteral(", "))));
+        }
+        result.outcome = CtlCommandLine::Outcome::Help;
+        result.message = CommandUsage(*asked);
         return result;
     }
     if (positional.isEmpty()) {
@@ -187,7 +322,7 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
                 : QStringLiteral("%1 takes at least one DEVICE").arg(QLatin1String(info->name)));
     }
     result.configFolder = single("config-dir").value_or(QString());
-    result.json = parser.isSet(json);
+    result.json = parser.isSet(QStringLiteral("json"));
     for (const auto& [name, seconds] :
          {std::pair{"wait", &result.waitSeconds}, std::pair{"timeout", &result.replySeconds}}) {
         if (const auto given = single(name)) {
@@ -218,15 +353,15 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
         }
         result.fields = std::move(*reading.fields);
     }
-    result.terse = parser.isSet(terse);
+    result.terse = parser.isSet(QStringLiteral("terse"));
     if (result.terse && result.json) {
         return error(QStringLiteral("--terse and --json exclude each other"));
     }
     result.passwordFile = single("password-file").value_or(QString());
     result.newPasswordFile = single("new-password-file").value_or(QString());
     result.image = single("image").value_or(QString());
-    result.keepGoing = parser.isSet(keepGoing);
-    result.syslog = parser.isSet(syslog);
+    result.keepGoing = parser.isSet(QStringLiteral("keep-going"));
+    result.syslog = parser.isSet(QStringLiteral("syslog"));
     if (result.command == Command::Upgrade && result.image.isEmpty()) {
         return error(QStringLiteral("upgrade needs --image FILE"));
     }

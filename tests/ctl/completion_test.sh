@@ -42,7 +42,7 @@ expect() {
 }
 
 global='--config-dir --json --help'
-commands='discover show set password upgrade check watch'
+commands='discover show set password upgrade check watch help'
 
 # The command, after any options before it and their values (also written with "=").
 expect "$commands" fenwickctl ''
@@ -56,6 +56,10 @@ expect "$global --version" fenwickctl -
 expect "--wait --fields --terse $global" fenwickctl discover -
 expect "--wait --fields --terse $global" fenwickctl show -
 expect "--wait --warning --critical $global" fenwickctl check -
+expect "$commands" fenwickctl help ''
+expect 'set show' fenwickctl help s
+expect '' fenwickctl help set ''
+
 expect '' fenwickctl check 10.0.0.1 --critical ''
 expect "--ip --mask --gateway --trap-ip --name --location --password-file --wait --timeout \
 $global" fenwickctl set -

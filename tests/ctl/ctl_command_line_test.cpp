@@ -2,6 +2,7 @@
 // and every mistake refused (exit 2) before anything is built.
 #include "ctl/ctl_command_line.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace fenwick::ctl {
@@ -133,6 +134,45 @@ TEST(CtlCommandLine, AMistakeInACheckStillNamesTheCheck) {
     ASSERT_EQ(limits.outcome, CtlCommandLine::Outcome::Run) << limits.message.toStdString();
     EXPECT_EQ(limits.warningMilliseconds, 50);
     EXPECT_EQ(limits.criticalMilliseconds, 200);
+}
+
+// Each command's help describes every option its usage line names, and gives an example of it;
+// "help COMMAND" says the same as "COMMAND --help".
+TEST(CtlCommandLine, EachCommandsHelpDescribesEveryOptionItTakes) {
+    const CtlCommandLine overview = Read(QStringLiteral("help"));
+    ASSERT_EQ(overview.outcome, CtlCommandLine::Outcome::Help);
+    const QRegularExpression commandLine(QStringLiteral("^  ([a-z]+) "));
+    QStringList commands;
+    for (const QString& line : overview.message.split(u'\n')) {
+        if (const auto match = commandLine.match(line); match.hasMatch()) {
+            commands << match.captured(1);
+        }
+    }
+    commands.removeAll(QStringLiteral("help"));
+    ASSERT_GE(commands.size(), 7) << overview.message.toStdString();
+    const QRegularExpression option(QStringLiteral("--[a-z-]+"));
+    for (const QString& command : commands) {
+        SCOPED_TRACE(command.toStdString());
+        const CtlCommandLine help = Read(command + QStringLiteral(" --help"));
+        ASSERT_EQ(help.outcome, CtlCommandLine::Outcome::Help);
+        EXPECT_EQ(Read(QStringLiteral("help ") + command).message, help.message);
+        const QString usage = help.message.section(u'\n', 0, 0);
+        const QString options = help.message.section(QStringLiteral("Options:\n"), 1);
+        for (auto it = option.globalMatch(usage); it.hasNext();) {
+            const QString name = it.next().captured();
+            EXPECT_TRUE(options.contains(QStringLiteral("  ") + name + u' '))
+                << name.toStdString() << " undescribed";
+        }
+        EXPECT_TRUE(help.message.contains(QStringLiteral("Example:\n  fenwickctl ")));
+        for (const QString& line : help.message.split(u'\n').mid(1)) {
+            EXPECT_LE(line.size(), 79) << line.toStdString() << ": beyond a terminal's width";
+        }
+    }
+    EXPECT_TRUE(Read(QStringLiteral("discover --help"))
+                    .message.simplified()
+                    .contains(ReportKeys().join(QStringLiteral(", "))))
+        << "the fields the help names are the fields there are";
+    EXPECT_EQ(Read(QStringLiteral("help frobnicate")).outcome, CtlCommandLine::Outcome::Error);
 }
 
 } // namespace

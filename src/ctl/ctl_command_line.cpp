@@ -289,6 +289,11 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     if (positional.isEmpty()) {
         return error(QStringLiteral("no command given"));
     }
+    if (positional == QStringList{QStringLiteral("known-devices")}) {
+        result.command = Command::KnownDevices;
+        result.configFolder = parser.value(QStringLiteral("config-dir"));
+        return result;
+    }
     if (info == nullptr) {
         return error(QStringLiteral("unknown command '%1'").arg(positional.first()));
     }

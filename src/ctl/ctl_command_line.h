@@ -11,7 +11,16 @@
 
 namespace fenwick::ctl {
 
-enum class Command { Discover, Show, Set, Password, Upgrade, Check, Watch };
+enum class Command {
+    Discover,
+    Show,
+    Set,
+    Password,
+    Upgrade,
+    Check,
+    Watch,
+    KnownDevices, // for bash completion only: not listed in the help
+};
 
 struct CtlCommandLine {
     enum class Outcome {

@@ -6,6 +6,7 @@
 #include "ctl/ctl_session.h"
 #include "ctl/device_report.h"
 #include "ctl/exit_codes.h"
+#include "ctl/known_devices.h"
 
 namespace fenwick::ctl {
 namespace {
@@ -34,6 +35,7 @@ int RunDiscover(CtlSession& session, const CtlCommandLine& line) {
         reports.push_back(ReportOfRow(list, row, session.DiscoveredRecord(row)));
     }
     SortByAddress(reports);
+    RememberDiscovered(reports, DiscoveryCachePath());
     PrintReports(reports, line);
     return kExitDone;
 }

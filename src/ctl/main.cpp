@@ -1,11 +1,13 @@
 // fenwickctl: the program's core driven from scripts. The command line is read whole first, so
 // that a mistake exits 2 with nothing built and nothing sent.
+#include "core/lists/monitor_file.h"
 #include "ctl/check_report.h"
 #include "ctl/ctl_command_line.h"
 #include "ctl/ctl_commands.h"
 #include "ctl/ctl_output.h"
 #include "ctl/ctl_session.h"
 #include "ctl/exit_codes.h"
+#include "ctl/known_devices.h"
 #include "platform/config_folder.h"
 
 #include <QCoreApplication>
@@ -31,6 +33,8 @@ int RunCommand(CtlSession& session, const CtlCommandLine& line) {
         return RunCheck(session, line);
     case Command::Watch:
         return RunWatch(session, line);
+    case Command::KnownDevices:
+        break; // answered before any session
     }
     return kExitUsage;
 }
@@ -56,6 +60,15 @@ int main(int argc, char* argv[]) {
         return kExitUsage;
     case CtlCommandLine::Outcome::Run:
         break;
+    }
+    if (line.command == Command::KnownDevices) {
+        // Completion asks this on every Tab: no session, no port, nothing sent.
+        const fenwick::ConfigFolders folders = fenwick::GetConfigFolder(line.configFolder);
+        for (const QString& device : KnownDevices(fenwick::MonitorFile::DefaultPath(folders.folder),
+                                                  DiscoveryCachePath())) {
+            Print(device + u'\n');
+        }
+        return kExitDone;
     }
     CtlSession session(fenwick::GetConfigFolder(line.configFolder));
     return RunCommand(session, line);

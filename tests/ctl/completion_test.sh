@@ -2,7 +2,7 @@
 # fenwickctl's bash completion, sourced into this shell and asked as bash asks it: COMP_WORDS
 # and COMP_CWORD set, the function called, COMPREPLY compared (in any order) with what the
 # command line accepts there: commands, each command's own options, files or folders after the
-# options that name one, nothing after a value.
+# options that name one, the known devices for a DEVICE, nothing after a value.
 #   bash tests/ctl/completion_test.sh data/fenwickctl.bash-completion
 set -uo pipefail
 completion=$(realpath "$1")
@@ -17,10 +17,17 @@ said=$(complete -p fenwickctl 2>&1)
 
 # Files to complete, where the names are known.
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+asked=$(mktemp)
+trap 'rm -rf "$work" "$asked"' EXIT
 cd "$work" || exit 1
 mkdir cfgdir
 touch image.hex pw.txt
+
+# fenwickctl as the completion asks it for the known devices; what it was asked, in a file.
+fenwickctl() {
+    printf '%s' "$*" >"$asked"
+    printf '%s\n' 000a5b000001 10.77.0.1 10.77.0.12
+}
 
 failures=0
 # expect 'WORD...' WORDS...: completing the last of WORDS offers exactly the expected words.
@@ -72,11 +79,23 @@ expect --keep-going fenwickctl --json upgrade --image image.hex 10.0.0.1 --k
 expect --name fenwickctl --config-dir cfgdir set 10.0.0.1 --n
 expect '' fenwickctl frob -
 
-# An empty word: the options where no DEVICE is wanted, nothing where one is.
+# An empty word: the options where no DEVICE is wanted, the known devices where one is.
 expect "--wait --fields --terse $global" fenwickctl discover ''
 expect "--syslog $global" fenwickctl watch ''
-expect '' fenwickctl show ''
-expect '' fenwickctl upgrade --image image.hex ''
+known='000a5b000001 10.77.0.1 10.77.0.12'
+expect "$known" fenwickctl show ''
+expect "$known" fenwickctl upgrade --image image.hex 10.77.0.1 ''
+expect '10.77.0.1 10.77.0.12' fenwickctl set 10.
+[ "$(cat "$asked")" = known-devices ] || {
+    echo "the known devices were asked with '$(cat "$asked")'" >&2
+    failures=$((failures + 1))
+}
+# Those of the monitor list of the folder typed.
+expect '10.77.0.1 10.77.0.12' fenwickctl --config-dir = cfgdir check 10.77.0.1
+[ "$(cat "$asked")" = "--config-dir cfgdir known-devices" ] || {
+    echo "the known devices were asked with '$(cat "$asked")'" >&2
+    failures=$((failures + 1))
+}
 
 # Values: files, folders or nothing.
 expect 'cfgdir image.hex pw.txt' fenwickctl upgrade --image ''

@@ -94,6 +94,9 @@ protected:
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.remove(QStringLiteral("FENWICK_PASSWORD"));
         variables.remove(QStringLiteral("FENWICK_NEW_PASSWORD"));
+        // discover remembers what it found for completion: in the test's folder.
+        variables.insert(QStringLiteral("XDG_CACHE_HOME"),
+                         folder.path() + QStringLiteral("/cache"));
         for (const QString& variable : environment) {
             variables.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
         }

@@ -6,13 +6,14 @@
 #include <QCommandLineParser>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace fenwick::ctl {
 namespace {
 
 struct CommandInfo {
     Command command;
-    const char* name;
+    const char* name;      // one word, or a group's word and the command's ("monitor add")
     const char* arguments; // the usage line's tail
     int fewestDevices;
     int mostDevices;     // -1: no limit
@@ -38,15 +39,40 @@ constexpr std::array kCommands{
                 "Upgrades each device in turn with one image, each confirmed."},
     CommandInfo{Command::Watch, "watch", "[--syslog]", 0, 0, "syslog",
                 "Prints every trap as it arrives, until interrupted."},
+    CommandInfo{Command::MonitorList, "monitor list", "[--wait SECONDS] [--fields LIST] [--terse]",
+                0, 0, "wait fields terse",
+                "The monitor list, each device polled once: alive or not."},
+    CommandInfo{Command::MonitorAdd, "monitor add", "[--wait SECONDS] DEVICE...", 1, -1, "wait",
+                "Adds devices to the monitor list, as the window adds them."},
+    CommandInfo{Command::MonitorRemove, "monitor remove", "DEVICE...", 1, -1, "",
+                "Removes devices from the monitor list."},
 };
 
-const CommandInfo* FindCommand(const QString& name) {
+QStringList Words(const CommandInfo& info) {
+    return QString::fromLatin1(info.name).split(u' ');
+}
+
+// The command the positional arguments begin with.
+const CommandInfo* FindCommand(const QStringList& positional) {
     for (const CommandInfo& info : kCommands) {
-        if (name == QLatin1String(info.name)) {
+        const QStringList words = Words(info);
+        if (positional.mid(0, words.size()) == words) {
             return &info;
         }
     }
     return nullptr;
+}
+
+// The commands of the group `word` names ("monitor"): empty for any other word.
+std::vector<const CommandInfo*> GroupOf(const QString& word) {
+    std::vector<const CommandInfo*> group;
+    for (const CommandInfo& info : kCommands) {
+        const QStringList words = Words(info);
+        if (words.size() > 1 && words.first() == word) {
+            group.push_back(&info);
+        }
+    }
+    return group;
 }
 
 QString Usage() {
@@ -59,7 +85,7 @@ QString Usage() {
         "Commands:\n");
     for (const CommandInfo& info : kCommands) {
         text += QStringLiteral("  %1 %2\n")
-                    .arg(QLatin1String(info.name), -9)
+                    .arg(QLatin1String(info.name), -14)
                     .arg(QLatin1String(info.summary));
     }
     text += QStringLiteral(
@@ -129,7 +155,9 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
         return error(parser.errorText());
     }
     const QStringList positional = parser.positionalArguments();
-    const CommandInfo* info = positional.isEmpty() ? nullptr : FindCommand(positional.first());
+    const CommandInfo* info = FindCommand(positional);
+    const std::vector<const CommandInfo*> group =
+        positional.isEmpty() ? std::vector<const CommandInfo*>{} : GroupOf(positional.first());
     if (parser.isSet(version)) {
         result.outcome = CtlCommandLine::Outcome::Version;
         result.message = QStringLiteral("fenwickctl %1\n").arg(QLatin1String(FENWICK_VERSION));
@@ -137,11 +165,33 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     }
     if (parser.isSet(help)) {
         result.outcome = CtlCommandLine::Outcome::Help;
-        result.message = info != nullptr ? CommandUsage(*info) : Usage();
+        if (info != nullptr) {
+            result.message = CommandUsage(*info);
+        } else if (!group.empty()) {
+            QStringList usages;
+            for (const CommandInfo* member : group) {
+                usages << CommandUsage(*member);
+            }
+            result.message = usages.join(u'\n');
+        } else {
+            result.message = Usage();
+        }
         return result;
     }
     if (positional.isEmpty()) {
         return error(QStringLiteral("no command given"));
+    }
+    if (info == nullptr && !group.empty()) {
+        QStringList names;
+        for (const CommandInfo* member : group) {
+            names << Words(*member).last();
+        }
+        return error(
+            positional.size() < 2
+                ? QStringLiteral("%1 needs one of %2")
+                      .arg(positional.first(), names.join(QStringLiteral(", ")))
+                : QStringLiteral("unknown %1 command '%2': the commands are %3")
+                      .arg(positional.first(), positional[1], names.join(QStringLiteral(", "))));
     }
     if (info == nullptr) {
         return error(QStringLiteral("unknown command '%1'").arg(positional.first()));
@@ -165,7 +215,7 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
         return parser.values(option).constLast();
     };
 
-    result.devices = positional.mid(1);
+    result.devices = positional.mid(Words(*info).size());
     const auto count = static_cast<int>(result.devices.size());
     if (count < info->fewestDevices || (info->mostDevices >= 0 && count > info->mostDevices)) {
         return error(
@@ -189,10 +239,13 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
         }
     }
     if (const auto fields = single("fields")) {
-        FieldsReading reading = ReadReportFields(*fields);
+        // monitor list tells one thing more of each device: whether it answers now.
+        const ReportKeySet keys = result.command == Command::MonitorList ? ReportKeySet::Monitor
+                                                                         : ReportKeySet::Discovery;
+        FieldsReading reading = ReadReportFields(*fields, keys);
         if (!reading.fields) {
             return error(QStringLiteral("unknown field '%1': the fields are %2")
-                             .arg(reading.unknown, ReportKeys().join(QStringLiteral(", "))));
+                             .arg(reading.unknown, ReportKeys(keys).join(QStringLiteral(", "))));
         }
         result.fields = std::move(*reading.fields);
     }

@@ -11,7 +11,18 @@
 
 namespace fenwick::ctl {
 
-enum class Command { Discover, Show, Set, Password, Upgrade, Watch };
+// The monitor list's three are commands of their own, written as two words ("monitor add").
+enum class Command {
+    Discover,
+    Show,
+    Set,
+    Password,
+    Upgrade,
+    Watch,
+    MonitorList,
+    MonitorAdd,
+    MonitorRemove
+};
 
 struct CtlCommandLine {
     enum class Outcome {
@@ -26,9 +37,9 @@ struct CtlCommandLine {
     Command command = Command::Discover;
     QString configFolder; // --config-dir, empty when not given
     bool json = false;
-    int waitSeconds = 2;     // --wait: the discovery's answers
-    ReportFields fields;     // discover, show --fields: empty, every field
-    bool terse = false;      // discover, show --terse
+    int waitSeconds = 2;     // --wait: the discovery's answers (monitor list: the polls')
+    ReportFields fields;     // discover, show, monitor list --fields: empty, every field
+    bool terse = false;      // discover, show, monitor list --terse
     int replySeconds = 5;    // set, password --timeout: the device's answer to the request
     QStringList devices;     // as typed
     QString passwordFile;    // --password-file

@@ -1,4 +1,4 @@
-// The six commands. Each runs on a session its caller built for it and returns the exit status.
+// The commands. Each runs on a session its caller built for it and returns the exit status.
 #pragma once
 
 #include "ctl/ctl_command_line.h"
@@ -13,5 +13,8 @@ int RunSet(CtlSession& session, const CtlCommandLine& line);
 int RunPassword(CtlSession& session, const CtlCommandLine& line);
 int RunUpgrade(CtlSession& session, const CtlCommandLine& line);
 int RunWatch(CtlSession& session, const CtlCommandLine& line);
+int RunMonitorList(CtlSession& session, const CtlCommandLine& line);
+int RunMonitorAdd(CtlSession& session, const CtlCommandLine& line);
+int RunMonitorRemove(CtlSession& session, const CtlCommandLine& line);
 
 } // namespace fenwick::ctl

@@ -42,19 +42,20 @@ expect() {
 }
 
 global='--config-dir --json --help'
-commands='discover show set password upgrade watch'
+commands='discover show set password upgrade watch monitor'
 
 # The command, after any options before it and their values (also written with "=").
 expect "$commands" fenwickctl ''
 expect 'set show' fenwickctl s
+expect monitor fenwickctl m
 expect "$commands" fenwickctl --json ''
 expect "$commands" fenwickctl --config-dir cfgdir ''
 expect "$commands" fenwickctl --config-dir = cfgdir --json ''
 expect "$global --version" fenwickctl -
 
 # Each command's own options and the global ones, after the command.
-expect "--wait $global" fenwickctl discover -
-expect "--wait $global" fenwickctl show -
+expect "--wait --fields --terse $global" fenwickctl discover -
+expect "--wait --fields --terse $global" fenwickctl show -
 expect "--ip --mask --gateway --trap-ip --name --location --password-file --wait --timeout \
 $global" fenwickctl set -
 expect "--password-file --new-password-file --wait --timeout $global" fenwickctl password -
@@ -67,10 +68,25 @@ expect --name fenwickctl --config-dir cfgdir set 10.0.0.1 --n
 expect '' fenwickctl frob -
 
 # An empty word: the options where no DEVICE is wanted, nothing where one is.
-expect "--wait $global" fenwickctl discover ''
+expect "--wait --fields --terse $global" fenwickctl discover ''
 expect "--syslog $global" fenwickctl watch ''
 expect '' fenwickctl show ''
 expect '' fenwickctl upgrade --image image.hex ''
+
+# monitor: its commands, then each one's options; devices are never completed.
+expect 'list add remove' fenwickctl monitor ''
+expect 'list' fenwickctl --json monitor l
+expect 'list add remove' fenwickctl monitor --config-dir cfgdir ''
+expect "$global" fenwickctl monitor -
+expect "--wait --fields --terse $global" fenwickctl monitor list -
+expect "--wait --fields --terse $global" fenwickctl monitor list ''
+expect "--wait $global" fenwickctl monitor add 10.0.0.1 -
+expect '' fenwickctl monitor add ''
+expect "$global" fenwickctl monitor remove -
+expect '' fenwickctl monitor remove 10.0.0.1 ''
+expect '' fenwickctl monitor frob -
+expect '' fenwickctl monitor list --fields ''
+expect --terse fenwickctl monitor list --fields ip --t
 
 # Values: files, folders or nothing.
 expect 'cfgdir image.hex pw.txt' fenwickctl upgrade --image ''
@@ -84,6 +100,7 @@ expect cfgdir fenwickctl show 10.0.0.1 --config-dir c
 expect '' fenwickctl discover --wait ''
 expect '' fenwickctl set 10.0.0.1 --timeout ''
 expect '' fenwickctl discover --wait = ''
+expect '' fenwickctl discover --fields ''
 expect '' fenwickctl set 10.0.0.1 --name ''
 expect '' fenwickctl set 10.0.0.1 --ip 1
 

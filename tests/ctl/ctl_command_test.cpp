@@ -492,24 +492,48 @@ TEST_F(CtlCommandTest, MonitorAddAndRemoveWriteTheListAsTheWindowSavesIt) {
     EXPECT_EQ(records->back().IpAddress, 0x0A4D0032u);
 }
 
-TEST_F(CtlCommandTest, MonitorCommandsChangeNothingWhileAnotherProgramHoldsTheList) {
-    ASSERT_EQ(Run(Args("monitor", "add", DeviceMac())), ctl::kExitDone) << said;
-    QFile file(MonitorFilePath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
-    // The window or `watch` holds the ports as long as it runs.
-    const std::unique_ptr<DatagramSocket> holder = network.Create();
-    ASSERT_EQ(holder->Bind(kTestBasePort), 0);
-    for (const QStringList& arguments :
-         {Args("monitor", "add", "10.77.0.50"), Args("monitor", "remove", DeviceMac())}) {
-        SCOPED_TRACE(arguments.join(u' ').toStdString());
-        EXPECT_EQ(Run(arguments), ctl::kExitEnvironment);
-        EXPECT_TRUE(Holds(said, "the Fenwick window or fenwickctl watch holds the monitor list "
-                                "and must be closed first"));
+TEST_F(CtlCommandTest, MonitorCommandsChangeNothingWhileTheListIsHeldOrUnusable) {
+    std::unique_ptr<DatagramSocket> holder;
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        QByteArray file; // monitor.cfg: empty, as the add below writes it
+        std::string sentence;
+    };
+    const Case cases[] = {
+        // The window or `watch` holds the ports as long as it runs.
+        {"held",
+         [&] { ASSERT_EQ((holder = network.Create())->Bind(kTestBasePort), 0); },
+         {},
+         "the Fenwick window or fenwickctl watch holds the monitor list and must be closed "
+         "first; nothing was changed"},
+        {"not a monitor list", [&] { holder.reset(); }, "a note, not records",
+         "monitor.cfg cannot be used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(MonitorFilePath());
+        QFile::remove(MonitorFilePath());
+        if (c.file.isEmpty()) {
+            ASSERT_EQ(Run(Args("monitor", "add", DeviceMac())), ctl::kExitDone) << said;
+        } else {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+            file.close();
+        }
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), before);
+        const QByteArray before = file.readAll();
         file.close();
+        c.before();
+        for (const QStringList& arguments :
+             {Args("monitor", "add", "10.77.0.50"), Args("monitor", "remove", DeviceMac())}) {
+            SCOPED_TRACE(arguments.join(u' ').toStdString());
+            EXPECT_EQ(Run(arguments), ctl::kExitEnvironment);
+            EXPECT_TRUE(Holds(said, c.sentence));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before);
+            file.close();
+        }
     }
 }
 

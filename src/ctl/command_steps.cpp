@@ -11,6 +11,18 @@
 
 namespace fenwick::ctl {
 
+void PrintReports(const std::vector<DeviceReport>& reports, const CtlCommandLine& line,
+                  ReportKeySet keys) {
+    const ReportFields fields = ChosenFields(line.fields, keys);
+    if (line.json) {
+        PrintJson(ReportsJson(reports, fields));
+    } else if (line.terse) {
+        Print(ReportTerse(reports, fields));
+    } else {
+        Print(ReportTable(reports, fields));
+    }
+}
+
 std::optional<std::vector<DeviceArgument>> ReadDevices(const QStringList& texts) {
     std::vector<DeviceArgument> devices;
     for (const QString& text : texts) {

@@ -6,6 +6,7 @@
 #include "core/config/set_request.h"
 #include "ctl/ctl_command_line.h"
 #include "ctl/device_argument.h"
+#include "ctl/device_report.h"
 
 #include <QString>
 #include <optional>
@@ -14,6 +15,11 @@
 namespace fenwick::ctl {
 
 class CtlSession;
+
+// A table, terse lines or a JSON array of `reports`, of the fields the command line chose
+// among the keys of `keys`.
+void PrintReports(const std::vector<DeviceReport>& reports, const CtlCommandLine& line,
+                  ReportKeySet keys = ReportKeySet::Discovery);
 
 // The DEVICE texts read, each checked; nothing after saying which one is wrong.
 std::optional<std::vector<DeviceArgument>> ReadDevices(const QStringList& texts);

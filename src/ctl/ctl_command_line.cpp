@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace fenwick::ctl {
 namespace {
 
 struct CommandInfo {
     Command command;
-    const char* name;
+    const char* name;      // one word, or a group's word and the command's ("monitor add")
     const char* arguments; // the usage line's tail
     int fewestDevices;
     int mostDevices;     // -1: no limit
@@ -53,6 +54,15 @@ constexpr std::array kCommands{
     CommandInfo{Command::Watch, "watch", "[--syslog]", 0, 0, "syslog",
                 "Prints every trap as it arrives, until interrupted.",
                 "fenwickctl --json watch >> traps.jsonl"},
+    CommandInfo{Command::MonitorList, "monitor list", "[--wait SECONDS] [--fields LIST] [--terse]",
+                0, 0, "wait fields terse",
+                "The monitor list, each device polled once: alive or not.",
+                "fenwickctl --json monitor list --fields mac,ip,alive"},
+    CommandInfo{Command::MonitorAdd, "monitor add", "[--wait SECONDS] DEVICE...", 1, -1, "wait",
+                "Adds devices to the monitor list, as the window adds them.",
+                "fenwickctl monitor add 192.168.1.20 00:30:4f:1a:2b:3c"},
+    CommandInfo{Command::MonitorRemove, "monitor remove", "DEVICE...", 1, -1, "",
+                "Removes devices from the monitor list.", "fenwickctl monitor remove 192.168.1.20"},
 };
 
 // Every option, with what the help says of it: the parser and the help are made from this one
@@ -164,9 +174,15 @@ QCommandLineOption HelpOption() {
                               QStringLiteral("Show this help."));
 }
 
-const CommandInfo* FindCommand(const QString& name) {
+QStringList Words(const CommandInfo& info) {
+    return QString::fromLatin1(info.name).split(u' ');
+}
+
+// The command the positional arguments begin with.
+const CommandInfo* FindCommand(const QStringList& positional) {
     for (const CommandInfo& info : kCommands) {
-        if (name == QLatin1String(info.name)) {
+        const QStringList words = Words(info);
+        if (positional.mid(0, words.size()) == words) {
             return &info;
         }
     }
@@ -181,6 +197,18 @@ QStringList KnownCommands() {
     return names;
 }
 
+// The commands of the group `word` names ("monitor"): empty for any other word.
+std::vector<const CommandInfo*> GroupOf(const QString& word) {
+    std::vector<const CommandInfo*> group;
+    for (const CommandInfo& info : kCommands) {
+        const QStringList words = Words(info);
+        if (words.size() > 1 && words.first() == word) {
+            group.push_back(&info);
+        }
+    }
+    return group;
+}
+
 QString Usage() {
     QString text = QStringLiteral(
         "Usage: fenwickctl [--config-dir DIR] [--json] COMMAND [ARGS]\n"
@@ -191,11 +219,11 @@ QString Usage() {
         "Commands:\n");
     for (const CommandInfo& info : kCommands) {
         text += QStringLiteral("  %1 %2\n")
-                    .arg(QLatin1String(info.name), -9)
+                    .arg(QLatin1String(info.name), -14)
                     .arg(QLatin1String(info.summary));
     }
     text += QStringLiteral("  %1 %2\n")
-                .arg(QStringLiteral("help"), -9)
+                .arg(QStringLiteral("help"), -14)
                 .arg(QStringLiteral("A command's options, their defaults and an example."));
     text += QStringLiteral(
         "\n"
@@ -253,7 +281,9 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     };
     const bool parsed = parser.parse(QStringList{QStringLiteral("fenwickctl")} + arguments);
     const QStringList positional = parser.positionalArguments();
-    const CommandInfo* info = positional.isEmpty() ? nullptr : FindCommand(positional.first());
+    const CommandInfo* info = FindCommand(positional);
+    const std::vector<const CommandInfo*> group =
+        positional.isEmpty() ? std::vector<const CommandInfo*>{} : GroupOf(positional.first());
     if (info != nullptr) {
         result.command = info->command; // so that even a mistake ends as the command ends
     }
@@ -265,26 +295,39 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
         result.message = QStringLiteral("fenwickctl %1\n").arg(QLatin1String(FENWICK_VERSION));
         return result;
     }
-    if (parser.isSet(help)) {
+    // The help of one command, of a group of them ("monitor"), or of all.
+    const auto helpOf = [&result](const CommandInfo* command,
+                                  const std::vector<const CommandInfo*>& commands) {
         result.outcome = CtlCommandLine::Outcome::Help;
-        result.message = info != nullptr ? CommandUsage(*info) : Usage();
+        if (command != nullptr) {
+            result.message = CommandUsage(*command);
+        } else if (!commands.empty()) {
+            QStringList usages;
+            for (const CommandInfo* member : commands) {
+                usages << CommandUsage(*member);
+            }
+            result.message = usages.join(u'\n');
+        } else {
+            result.message = Usage();
+        }
         return result;
+    };
+    if (parser.isSet(help)) {
+        return helpOf(info, group);
     }
     // "help COMMAND" is "COMMAND --help".
     if (!positional.isEmpty() && positional.first() == QLatin1String("help")) {
-        if (positional.size() == 1) {
-            result.outcome = CtlCommandLine::Outcome::Help;
-            result.message = Usage();
-            return result;
-        }
-        const CommandInfo* asked = FindCommand(positional[1]);
-        if (asked == nullptr || positional.size() > 2) {
+        const QStringList asked = positional.mid(1);
+        const CommandInfo* command = FindCommand(asked);
+        const std::vector<const CommandInfo*> commands =
+            asked.isEmpty() ? std::vector<const CommandInfo*>{} : GroupOf(asked.first());
+        const bool whole = command != nullptr ? asked.size() == Words(*command).size()
+                                              : asked.size() == (commands.empty() ? 0 : 1);
+        if (!whole) {
             return error(QStringLiteral("help takes one COMMAND: %1")
                              .arg(KnownCommands().join(QStringLiteral(", "))));
         }
-        result.outcome = CtlCommandLine::Outcome::Help;
-        result.message = CommandUsage(*asked);
-        return result;
+        return helpOf(command, commands);
     }
     if (positional.isEmpty()) {
         return error(QStringLiteral("no command given"));
@@ -293,6 +336,18 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
         result.command = Command::KnownDevices;
         result.configFolder = parser.value(QStringLiteral("config-dir"));
         return result;
+    }
+    if (info == nullptr && !group.empty()) {
+        QStringList names;
+        for (const CommandInfo* member : group) {
+            names << Words(*member).last();
+        }
+        return error(
+            positional.size() < 2
+                ? QStringLiteral("%1 needs one of %2")
+                      .arg(positional.first(), names.join(QStringLiteral(", ")))
+                : QStringLiteral("unknown %1 command '%2': the commands are %3")
+                      .arg(positional.first(), positional[1], names.join(QStringLiteral(", "))));
     }
     if (info == nullptr) {
         return error(QStringLiteral("unknown command '%1'").arg(positional.first()));
@@ -316,7 +371,7 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
         return parser.values(option).constLast();
     };
 
-    result.devices = positional.mid(1);
+    result.devices = positional.mid(Words(*info).size());
     const auto count = static_cast<int>(result.devices.size());
     if (count < info->fewestDevices || (info->mostDevices >= 0 && count > info->mostDevices)) {
         return error(
@@ -351,10 +406,13 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
         }
     }
     if (const auto fields = single("fields")) {
-        FieldsReading reading = ReadReportFields(*fields);
+        // monitor list tells one thing more of each device: whether it answers now.
+        const ReportKeySet keys = result.command == Command::MonitorList ? ReportKeySet::Monitor
+                                                                         : ReportKeySet::Discovery;
+        FieldsReading reading = ReadReportFields(*fields, keys);
         if (!reading.fields) {
             return error(QStringLiteral("unknown field '%1': the fields are %2")
-                             .arg(reading.unknown, ReportKeys().join(QStringLiteral(", "))));
+                             .arg(reading.unknown, ReportKeys(keys).join(QStringLiteral(", "))));
         }
         result.fields = std::move(*reading.fields);
     }

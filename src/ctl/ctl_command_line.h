@@ -11,6 +11,7 @@
 
 namespace fenwick::ctl {
 
+// The monitor list's three are commands of their own, written as two words ("monitor add").
 enum class Command {
     Discover,
     Show,
@@ -19,6 +20,9 @@ enum class Command {
     Upgrade,
     Check,
     Watch,
+    MonitorList,
+    MonitorAdd,
+    MonitorRemove,
     KnownDevices, // for bash completion only: not listed in the help
 };
 
@@ -36,9 +40,9 @@ struct CtlCommandLine {
     Command command = Command::Discover;
     QString configFolder; // --config-dir, empty when not given
     bool json = false;
-    int waitSeconds = 2; // --wait: the discovery's answers
-    ReportFields fields; // discover, show --fields: empty, every field
-    bool terse = false;  // discover, show --terse
+    int waitSeconds = 2; // --wait: the discovery's answers (monitor list: the polls')
+    ReportFields fields; // discover, show, monitor list --fields: empty, every field
+    bool terse = false;  // discover, show, monitor list --terse
     // check --warning, --critical: an answer slower than these is a warning, or critical.
     std::optional<int> warningMilliseconds, criticalMilliseconds;
     int replySeconds = 5;    // set, password --timeout: the device's answer to the request

@@ -15,5 +15,8 @@ int RunUpgrade(CtlSession& session, const CtlCommandLine& line);
 // The exit status is the monitoring plugin's (check_report.h), not fenwickctl's usual one.
 int RunCheck(CtlSession& session, const CtlCommandLine& line);
 int RunWatch(CtlSession& session, const CtlCommandLine& line);
+int RunMonitorList(CtlSession& session, const CtlCommandLine& line);
+int RunMonitorAdd(CtlSession& session, const CtlCommandLine& line);
+int RunMonitorRemove(CtlSession& session, const CtlCommandLine& line);
 
 } // namespace fenwick::ctl

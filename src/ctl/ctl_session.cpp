@@ -4,6 +4,7 @@
 #include "codec/device_tables.h"
 #include "codec/text_forms.h"
 #include "core/lists/device_columns.h"
+#include "core/lists/monitor_file.h"
 #include "core/protocol/definition_loader.h"
 #include "core/support/folder_trust.h"
 #include "ctl/ctl_output.h"
@@ -62,7 +63,7 @@ void CtlSession::SayStartProblem(const QString& text) {
     Say(text);
 }
 
-int CtlSession::Start(ManagerCore::MonitorListUse use) {
+int CtlSession::Start(ManagerCore::MonitorListUse use, QLatin1String portsInUse) {
     switch (JudgeFolder(folders_.folder)) {
     case FolderTrust::Own:
         break;
@@ -86,10 +87,12 @@ int CtlSession::Start(ManagerCore::MonitorListUse use) {
         }
         return kExitEnvironment;
     }
+    case ManagerCore::CommandStart::MonitorListUnusable:
+        Say(QString(texts::kMonitorListUnusable).arg(MonitorFile::DefaultPath(folders_.folder)));
+        return kExitEnvironment;
     case ManagerCore::CommandStart::SocketsUnusable:
-        SayStartProblem(QString(texts::kPortsInUse)
-                            .arg(state_->Protocol.BasePort)
-                            .arg(state_->Protocol.UnicastPort));
+        SayStartProblem(
+            QString(portsInUse).arg(state_->Protocol.BasePort).arg(state_->Protocol.UnicastPort));
         return kExitEnvironment;
     }
     return kExitEnvironment;
@@ -123,6 +126,14 @@ const DeviceRecord* CtlSession::DiscoveredRecord(int row) {
 
 DeviceKey CtlSession::DiscoveredKey(int row) {
     return {false, core_.DiscoveryList().Text(row, kDiscoveryMacColumn).toLatin1().toStdString()};
+}
+
+const DeviceRecord* CtlSession::MonitoredRecord(int row) {
+    if (row < 0 || row >= core_.MonitorList().RowCount() ||
+        row >= static_cast<int>(kDeviceTableSlots)) {
+        return nullptr;
+    }
+    return &state_->MonitorTable[static_cast<std::size_t>(row)];
 }
 
 bool CtlSession::RunUntilFinished(int milliseconds) {

@@ -8,6 +8,7 @@
 #include "core/ports/config_folders.h"
 #include "core/ports/core_ports.h"
 #include "core/state/program_state.h"
+#include "ctl/ctl_texts.h"
 #include "ctl/device_argument.h"
 #include "ctl/session_loop.h"
 
@@ -28,14 +29,16 @@ public:
     CtlSession& operator=(const CtlSession&) = delete;
 
     // Starts the core: kExitDone when the command can go on, otherwise kExitEnvironment after
-    // saying why.
-    int Start(ManagerCore::MonitorListUse use = ManagerCore::MonitorListUse::Leave);
+    // saying why; `portsInUse` (its %1 and %2 the two ports) when another program holds them.
+    int Start(ManagerCore::MonitorListUse use = ManagerCore::MonitorListUse::Leave,
+              QLatin1String portsInUse = texts::kPortsInUse);
 
     ManagerCore& Core() { return core_; }
     // Why Start() failed, as it said it; empty when it did not.
     const QString& StartProblem() const { return startProblem_; }
     // The loop commands wait in, and time with.
     const SessionLoop& Loop() const { return loop_; }
+    const QString& ConfigFolder() const { return folders_.folder; }
 
     // One discovery and the answers of `milliseconds`: kExitDone, or kExitEnvironment when it
     // could not be sent.
@@ -45,6 +48,9 @@ public:
     // The record behind a Discovery List row, and the key the core's operations know it by.
     const DeviceRecord* DiscoveredRecord(int row);
     DeviceKey DiscoveredKey(int row);
+    // The MonitorTable entry behind Monitor List row `row`: a command never sorts the list, so
+    // its rows stand in the table's order.
+    const DeviceRecord* MonitoredRecord(int row);
 
     // Runs the event loop until Finish() or for `milliseconds` (negative: no limit); true when
     // Finish() ended it, or was called since the last run (a result that came at once).

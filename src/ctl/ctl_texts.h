@@ -11,6 +11,15 @@ namespace fenwick::ctl::texts {
 inline constexpr QLatin1String
     kPortsInUse("the UDP ports %1 and %2 cannot be used: the Fenwick window or another fenwickctl "
                 "watch may hold them, and only one can run at a time (close it and try again)");
+// The same for the monitor commands, which must not change the list under the program that
+// holds it: the window or `watch` would write or use its own copy.
+inline constexpr QLatin1String
+    kMonitorListHeld("the UDP ports %1 and %2 are in use: the Fenwick window or fenwickctl watch "
+                     "holds the monitor list and must be closed first; nothing was changed");
+// %1 the file.
+inline constexpr QLatin1String
+    kMonitorListUnusable("%1 cannot be used: it cannot be read, or it is not a monitor list as "
+                         "fenwick saves one; nothing was changed");
 inline constexpr QLatin1String
     kNoInterface("no network interface can broadcast: the discovery could not be sent");
 // %1 the folders looked in.
@@ -83,6 +92,33 @@ inline constexpr QLatin1String kNoSetReply("%1 did not answer the set request wi
 inline constexpr QLatin1String kSetNotSent("the set request to %1 could not be sent");
 inline constexpr QLatin1String kEmptyMonitorList(
     "the monitor list is empty: traps are taken only from the devices of the monitor list");
+// The monitor commands; %1 the DEVICE as typed.
+inline constexpr QLatin1String kMonitorAdded("%1 was added to the monitor list");
+inline constexpr QLatin1String
+    kAddedByAddress("%1 did not answer the discovery: added by its address alone, to be filled "
+                    "in by its first answer");
+inline constexpr QLatin1String
+    kMacNotAnswering("%1 did not answer the discovery: a device is added by its MAC address "
+                     "only when it answers; add it by its IP address instead");
+inline constexpr QLatin1String
+    kAlreadyMonitored("%1 is already in the monitor list; it stays as it is");
+inline constexpr QLatin1String
+    kMonitorAddressTaken("%1 was not added: another device of the monitor list or of the found "
+                         "ones has its address");
+// %2 the number of entries the table holds.
+inline constexpr QLatin1String
+    kMonitorListFull("%1 was not added: the monitor list holds %2 devices, as many as it can");
+inline constexpr QLatin1String
+    kNotAHostAddress("%1 is not a device's address (a network, broadcast or reserved one); it "
+                     "was not added");
+inline constexpr QLatin1String kMonitorRemoved("%1 was removed from the monitor list");
+inline constexpr QLatin1String kNotMonitored("%1 is not in the monitor list");
+// %1 the file, %2 the system's reason.
+inline constexpr QLatin1String
+    kMonitorNotSaved("%1 could not be written (%2): it is as it was, and so is the monitor list");
+// %1 the system's error number.
+inline constexpr QLatin1String
+    kPollNotSent("warning: a poll could not be sent (error %1): its device is listed as not alive");
 inline constexpr QLatin1String kWatching("receiving traps from %1 devices; Ctrl+C ends");
 inline constexpr QLatin1String kSecretUnreadable("%1 cannot be read: %2");
 // %2 of kSecretUnreadable.

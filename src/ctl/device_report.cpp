@@ -40,37 +40,41 @@ constexpr bool KeysFollowTheColumns() {
 }
 static_assert(KeysFollowTheColumns());
 
-// loader_mode follows the columns: the one key that is not a list's text.
+// loader_mode and alive follow the columns: the keys that are not a list's text.
 constexpr int kLoaderModeKey = static_cast<int>(kKeys.size());
-constexpr int kKeyCount = kLoaderModeKey + 1;
+constexpr int kAliveKey = kLoaderModeKey + 1;
+
+int KeyCount(ReportKeySet set) {
+    return set == ReportKeySet::Monitor ? kAliveKey + 1 : kLoaderModeKey + 1;
+}
 
 QString KeyName(int key) {
+    if (key == kAliveKey) {
+        return QStringLiteral("alive");
+    }
     return key == kLoaderModeKey ? QStringLiteral("loader_mode")
                                  : QLatin1String(kKeys[static_cast<std::size_t>(key)].key);
 }
 
 QString Heading(int key) {
+    if (key == kAliveKey) {
+        return QStringLiteral("Alive");
+    }
     return key == kLoaderModeKey ? QStringLiteral("Loader mode")
                                  : QString(kKeys[static_cast<std::size_t>(key)].heading);
 }
 
 ReportFields Chosen(const ReportFields& fields) {
-    if (!fields.empty()) {
-        return fields;
-    }
-    ReportFields every(kKeyCount);
-    for (int key = 0; key < kKeyCount; ++key) {
-        every[static_cast<std::size_t>(key)] = key;
-    }
-    return every;
+    return ChosenFields(fields, ReportKeySet::Discovery);
 }
 
-// A device names itself as it likes, an empty name included; everything else empty is a value
+// A device names itself as it likes, an empty name included, once it has answered at all (an
+// entry added by its address has no MAC address until then); everything else empty is a value
 // it did not report.
 bool Reported(const DeviceReport& report, int key) {
     const DeviceField field = kKeys[static_cast<std::size_t>(key)].field;
     return !report.texts[static_cast<std::size_t>(key)].isEmpty() ||
-           (!report.loaderMode &&
+           (!report.loaderMode && !report.Text(DeviceField::Mac).isEmpty() &&
             (field == DeviceField::SystemName || field == DeviceField::Location));
 }
 
@@ -78,15 +82,25 @@ QJsonValue JsonValue(const DeviceReport& report, int key) {
     if (key == kLoaderModeKey) {
         return report.loaderMode;
     }
+    if (key == kAliveKey) {
+        return report.alive ? QJsonValue(*report.alive) : QJsonValue(QJsonValue::Null);
+    }
     if (!Reported(report, key)) {
         return QJsonValue::Null;
     }
     return report.texts[static_cast<std::size_t>(key)];
 }
 
+QString TruthText(bool value) {
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
 QString CellText(const DeviceReport& report, int key) {
     if (key == kLoaderModeKey) {
-        return report.loaderMode ? QStringLiteral("true") : QStringLiteral("false");
+        return TruthText(report.loaderMode);
+    }
+    if (key == kAliveKey) {
+        return report.alive ? TruthText(*report.alive) : QString();
     }
     return Shown(report.texts[static_cast<std::size_t>(key)]);
 }
@@ -98,10 +112,14 @@ QString DeviceReport::Text(DeviceField field) const {
     return column < 0 ? QString() : texts[static_cast<std::size_t>(column)];
 }
 
-DeviceReport ReportOfRow(const ListViewModel& list, int row, const DeviceRecord* record) {
+DeviceReport ReportOfRow(const ListViewModel& list, int row, const DeviceRecord* record,
+                         std::span<const DeviceField> columns) {
     DeviceReport report;
-    for (std::size_t column = 0; column < kKeys.size(); ++column) {
-        report.texts[column] = list.Text(row, static_cast<int>(column));
+    for (std::size_t key = 0; key < kKeys.size(); ++key) {
+        const auto column = std::find(columns.begin(), columns.end(), kKeys[key].field);
+        if (column != columns.end()) {
+            report.texts[key] = list.Text(row, static_cast<int>(column - columns.begin()));
+        }
     }
     report.loaderMode = record != nullptr && record->AgentState == kAgentStateLoader;
     report.ip = ReadDottedAddress(report.Text(DeviceField::Ip).toStdString()).value_or(0);
@@ -118,16 +136,27 @@ void SortByAddress(std::vector<DeviceReport>& reports) {
                      });
 }
 
-QStringList ReportKeys() {
+QStringList ReportKeys(ReportKeySet set) {
     QStringList keys;
-    for (int key = 0; key < kKeyCount; ++key) {
+    for (int key = 0; key < KeyCount(set); ++key) {
         keys << KeyName(key);
     }
     return keys;
 }
 
-FieldsReading ReadReportFields(const QString& list) {
-    const QStringList keys = ReportKeys();
+ReportFields ChosenFields(const ReportFields& fields, ReportKeySet set) {
+    if (!fields.empty()) {
+        return fields;
+    }
+    ReportFields every(static_cast<std::size_t>(KeyCount(set)));
+    for (int key = 0; key < KeyCount(set); ++key) {
+        every[static_cast<std::size_t>(key)] = key;
+    }
+    return every;
+}
+
+FieldsReading ReadReportFields(const QString& list, ReportKeySet set) {
+    const QStringList keys = ReportKeys(set);
     ReportFields fields;
     for (const QString& name : list.split(u',')) {
         const auto key = static_cast<int>(keys.indexOf(name.trimmed()));

@@ -9,20 +9,6 @@
 #include "ctl/known_devices.h"
 
 namespace fenwick::ctl {
-namespace {
-
-// A table, terse lines or a JSON array, of the fields chosen.
-void PrintReports(const std::vector<DeviceReport>& reports, const CtlCommandLine& line) {
-    if (line.json) {
-        PrintJson(ReportsJson(reports, line.fields));
-    } else if (line.terse) {
-        Print(ReportTerse(reports, line.fields));
-    } else {
-        Print(ReportTable(reports, line.fields));
-    }
-}
-
-} // namespace
 
 int RunDiscover(CtlSession& session, const CtlCommandLine& line) {
     if (const int discovered = StartAndDiscover(session, line.waitSeconds * 1000);

@@ -33,6 +33,12 @@ int RunCommand(CtlSession& session, const CtlCommandLine& line) {
         return RunCheck(session, line);
     case Command::Watch:
         return RunWatch(session, line);
+    case Command::MonitorList:
+        return RunMonitorList(session, line);
+    case Command::MonitorAdd:
+        return RunMonitorAdd(session, line);
+    case Command::MonitorRemove:
+        return RunMonitorRemove(session, line);
     case Command::KnownDevices:
         break; // answered before any session
     }

@@ -1,5 +1,6 @@
 #include "result_sentences.h"
 
+#include "codec/device_record.h"
 #include "core/firmware/upgrade_start.h"
 #include "ctl/ctl_output.h"
 #include "ctl/ctl_texts.h"
@@ -35,6 +36,7 @@ bool ChecksAValue(FailedCheck check) {
     case FailedCheck::DuplicateIp:
     case FailedCheck::NotInSubnet:
     case FailedCheck::UpgradeUnderWay:
+    case FailedCheck::ListFull:
         return false;
     }
     return false;
@@ -80,6 +82,8 @@ QString CheckSentence(FailedCheck check, const QString& device) {
         return QString(texts::kNotInSubnet).arg(device);
     case FailedCheck::UpgradeUnderWay:
         return QString(texts::kUpgradeUnderWay).arg(device);
+    case FailedCheck::ListFull:
+        return QString(texts::kMonitorListFull).arg(device).arg(kDeviceTableSlots);
     case FailedCheck::PathTooLong:
         return QString(texts::kPathTooLong).arg(UpgradeStart::kMaxPathBytes);
     case FailedCheck::ImageUnusable:

@@ -110,6 +110,7 @@ TEST_F(Startup, ACommandStartSaysWhetherItCanGoOnAndLeavesTheMonitorListAlone) {
         bool failBind;
         ManagerCore::CommandStart start;
         const char* told; // how a box begins; empty: no box
+        ManagerCore::MonitorListUse use = ManagerCore::MonitorListUse::Leave;
     };
     const Case cases[] = {
         {"ready", true, false, ManagerCore::CommandStart::Ready, ""},
@@ -117,6 +118,10 @@ TEST_F(Startup, ACommandStartSaysWhetherItCanGoOnAndLeavesTheMonitorListAlone) {
          "It will cause the application fail"},
         {"a port in use", true, true, ManagerCore::CommandStart::SocketsUnusable,
          "Bind socket error"},
+        // A command that would work on it must not go on with an empty list in its place.
+        {"an unusable monitor list restored", true, false,
+         ManagerCore::CommandStart::MonitorListUnusable, "Config File Error",
+         ManagerCore::MonitorListUse::Restore},
     };
     for (const Case& c : cases) {
         prompts.boxes.clear();
@@ -130,9 +135,12 @@ TEST_F(Startup, ACommandStartSaysWhetherItCanGoOnAndLeavesTheMonitorListAlone) {
         list.write("not a monitor list");
         list.close();
 
-        EXPECT_EQ(BuildCore(ConfigFolders{Folder(), {}}, kApplicationName).StartForCommands(),
+        EXPECT_EQ(BuildCore(ConfigFolders{Folder(), {}}, kApplicationName).StartForCommands(c.use),
                   c.start)
             << c.what;
+        EXPECT_EQ(network.BoundTo(kTestBasePort) != nullptr,
+                  c.start == ManagerCore::CommandStart::Ready)
+            << c.what << ": the sockets open only for a command that goes on";
         const QStringList boxes = BoxTexts();
         if (QLatin1String(c.told).isEmpty()) {
             EXPECT_TRUE(boxes.isEmpty()) << c.what << ": " << boxes.join(u'|').toStdString();

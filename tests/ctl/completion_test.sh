@@ -49,11 +49,12 @@ expect() {
 }
 
 global='--config-dir --json --help'
-commands='discover show set password upgrade check watch help'
+commands='discover show set password upgrade check watch monitor help'
 
 # The command, after any options before it and their values (also written with "=").
 expect "$commands" fenwickctl ''
 expect 'set show' fenwickctl s
+expect monitor fenwickctl m
 expect "$commands" fenwickctl --json ''
 expect "$commands" fenwickctl --config-dir cfgdir ''
 expect "$commands" fenwickctl --config-dir = cfgdir --json ''
@@ -97,6 +98,21 @@ expect '10.77.0.1 10.77.0.12' fenwickctl --config-dir = cfgdir check 10.77.0.1
     failures=$((failures + 1))
 }
 
+# monitor: its commands, then each one's options, then the known devices.
+expect 'list add remove' fenwickctl monitor ''
+expect 'list' fenwickctl --json monitor l
+expect 'list add remove' fenwickctl monitor --config-dir cfgdir ''
+expect "$global" fenwickctl monitor -
+expect "--wait --fields --terse $global" fenwickctl monitor list -
+expect "--wait --fields --terse $global" fenwickctl monitor list ''
+expect "--wait $global" fenwickctl monitor add 10.0.0.1 -
+expect "$known" fenwickctl monitor add ''
+expect "$global" fenwickctl monitor remove -
+expect "$known" fenwickctl monitor remove 10.0.0.1 ''
+expect '' fenwickctl monitor frob -
+expect '' fenwickctl monitor list --fields ''
+expect --terse fenwickctl monitor list --fields ip --t
+
 # Values: files, folders or nothing.
 expect 'cfgdir image.hex pw.txt' fenwickctl upgrade --image ''
 expect image.hex fenwickctl upgrade --image i
@@ -109,6 +125,7 @@ expect cfgdir fenwickctl show 10.0.0.1 --config-dir c
 expect '' fenwickctl discover --wait ''
 expect '' fenwickctl set 10.0.0.1 --timeout ''
 expect '' fenwickctl discover --wait = ''
+expect '' fenwickctl discover --fields ''
 expect '' fenwickctl set 10.0.0.1 --name ''
 expect '' fenwickctl set 10.0.0.1 --ip 1
 

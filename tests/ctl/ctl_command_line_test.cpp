@@ -65,6 +65,40 @@ TEST(CtlCommandLine, ReadsEachCommandWithItsOptionsOnEitherSide) {
     }
 }
 
+TEST(CtlCommandLine, ReadsTheMonitorCommandsAsTwoWords) {
+    struct Case {
+        const char* line;
+        Command command;
+        QStringList devices;
+        ReportFields fields;
+    };
+    const Case cases[] = {
+        {"monitor list", Command::MonitorList, {}, {}},
+        {"--json monitor list --fields alive,ip --wait 4", Command::MonitorList, {}, {10, 1}},
+        {"monitor add 10.77.1.1 00:0a:5b:1c:2d:3e --wait 4",
+         Command::MonitorAdd,
+         {QStringLiteral("10.77.1.1"), QStringLiteral("00:0a:5b:1c:2d:3e")},
+         {}},
+        {"monitor remove 10.77.1.1", Command::MonitorRemove, {QStringLiteral("10.77.1.1")}, {}},
+    };
+    for (const Case& c : cases) {
+        const CtlCommandLine read = Read(QString::fromLatin1(c.line));
+        ASSERT_EQ(read.outcome, CtlCommandLine::Outcome::Run)
+            << c.line << read.message.toStdString();
+        EXPECT_EQ(read.command, c.command) << c.line;
+        EXPECT_EQ(read.devices, c.devices) << c.line;
+        EXPECT_EQ(read.fields, c.fields) << c.line;
+    }
+    const QString help = Read(QStringLiteral("monitor --help")).message;
+    for (const char* usage :
+         {"monitor list [--wait SECONDS]", "monitor add [--wait SECONDS] DEVICE...",
+          "monitor remove DEVICE..."}) {
+        EXPECT_TRUE(help.contains(QLatin1String(usage))) << help.toStdString();
+    }
+    EXPECT_FALSE(
+        Read(QStringLiteral("monitor add --help")).message.contains(QStringLiteral("remove")));
+}
+
 TEST(CtlCommandLine, HelpAndVersionAnswerWithoutACommandToRun) {
     const CtlCommandLine help = Read(QStringLiteral("--help"));
     EXPECT_EQ(help.outcome, CtlCommandLine::Outcome::Help);
@@ -110,6 +144,17 @@ TEST(CtlCommandLine, RefusesMistakesSayingWhat) {
         {"set 10.77.1.1 --ip", "ip"},
         {"set 10.77.1.1", "set needs at least one of"},
         {"set 10.77.1.1 --password-file pw", "set needs at least one of"},
+        {"monitor", "monitor needs one of list, add, remove"},
+        {"monitor show", "unknown monitor command 'show': the commands are list, add, remove"},
+        {"monitor list 10.77.1.1", "monitor list takes no DEVICE"},
+        {"monitor add", "monitor add takes at least one DEVICE"},
+        {"monitor remove", "monitor remove takes at least one DEVICE"},
+        {"monitor remove 10.77.1.1 --wait 3", "monitor remove takes no --wait"},
+        {"monitor add 10.77.1.1 --fields ip", "monitor add takes no --fields"},
+        {"discover --fields ip,alive", "unknown field 'alive'"},
+        {"monitor list --fields ip,speed", "the fields are mac, ip, version, product, system_name, "
+                                           "location, trap_ip, subnet_mask, gateway, loader_mode, "
+                                           "alive"},
     };
     for (const Case& c : cases) {
         const CtlCommandLine read = Read(QString::fromLatin1(c.line));
@@ -164,8 +209,10 @@ TEST(CtlCommandLine, EachCommandsHelpDescribesEveryOptionItTakes) {
                 << name.toStdString() << " undescribed";
         }
         EXPECT_TRUE(help.message.contains(QStringLiteral("Example:\n  fenwickctl ")));
-        for (const QString& line : help.message.split(u'\n').mid(1)) {
-            EXPECT_LE(line.size(), 79) << line.toStdString() << ": beyond a terminal's width";
+        for (const QString& line : help.message.split(u'\n')) {
+            if (!line.startsWith(QStringLiteral("Usage: "))) {
+                EXPECT_LE(line.size(), 79) << line.toStdString() << ": beyond a terminal's width";
+            }
         }
     }
     EXPECT_TRUE(Read(QStringLiteral("discover --help"))

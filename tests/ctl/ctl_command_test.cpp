@@ -1,7 +1,9 @@
 // fenwickctl's commands over the port doubles and the manual clock: each way a device answers
 // (or does not) gives the command's exit status and its own sentence, and every wait ends by
 // itself. The lab runs the same commands end to end over real sockets.
+#include "codec/monitor_records.h"
 #include "codec/text_forms.h"
+#include "core/config/remote_addition.h"
 #include "core/core_fixture.h"
 #include "core/firmware/tftp_transfer.h"
 #include "core/support/latin1.h"
@@ -79,6 +81,7 @@ struct FakeSwitch {
 
     AgentReply agent = AgentReply::Numbered(7);
     bool answersDiscovery = true;
+    bool answersPoll = true;
     SetAnswer set = SetAnswer::Confirm;
     std::optional<std::uint16_t> triggerStatus = 0; // nothing: the trigger is not answered
     std::string tftpError;                          // not empty: the transfer is refused so
@@ -135,6 +138,12 @@ protected:
             return ctl::RunUpgrade(session, line);
         case ctl::Command::Check:
             return ctl::RunCheck(session, line);
+        case ctl::Command::MonitorList:
+            return ctl::RunMonitorList(session, line);
+        case ctl::Command::MonitorAdd:
+            return ctl::RunMonitorAdd(session, line);
+        case ctl::Command::MonitorRemove:
+            return ctl::RunMonitorRemove(session, line);
         default:
             ADD_FAILURE() << "not a command these tests run";
             return -1;
@@ -153,12 +162,33 @@ protected:
         }
     }
 
+    // The switch the requests are for, then the others on the segment.
+    std::vector<FakeSwitch*> Switches() {
+        std::vector<FakeSwitch*> all{&device};
+        for (FakeSwitch& other : others) {
+            all.push_back(&other);
+        }
+        return all;
+    }
+
     void AnswerRequest(const MemoryNetwork::Sent& sent) {
         const PacketHeader header = DecodeHeader(sent.bytes);
-        const bool polled = header.CommandCode == kCommandPoll && sent.address == device.agent.ip;
-        if (header.CommandCode == kCommandDiscovery || polled) {
-            if (device.answersDiscovery && (!device.restarted || device.backAfterRestart)) {
-                DeliverLater(device.agent, device.answerDelay);
+        if (header.CommandCode == kCommandDiscovery) {
+            for (const FakeSwitch* each : Switches()) {
+                if (each->answersDiscovery && (!each->restarted || each->backAfterRestart)) {
+                    DeliverLater(kTestBasePort, each->agent, each->answerDelay);
+                }
+            }
+            return;
+        }
+        if (header.CommandCode == kCommandPoll) {
+            // A poll is answered to the port it came from, as the agents answer it.
+            for (const FakeSwitch* each : Switches()) {
+                if (each->agent.ip == sent.address && each->answersPoll) {
+                    AgentReply reply = each->agent;
+                    reply.sequence = header.Sequence;
+                    DeliverLater(sent.fromPort, reply, each->answerDelay);
+                }
             }
             return;
         }
@@ -214,13 +244,17 @@ protected:
     void Deliver(const AgentReply& reply) {
         ASSERT_TRUE(network.Deliver(kTestBasePort, reply.Datagram(), reply.ip));
     }
-    void DeliverLater(const AgentReply& reply, std::int64_t milliseconds) {
+    // `reply` to `port`, `milliseconds` from now.
+    void DeliverLater(std::uint16_t port, const AgentReply& reply, std::int64_t milliseconds) {
+        const auto deliver = [this, port, reply] {
+            ASSERT_TRUE(network.Deliver(port, reply.Datagram(), reply.ip));
+        };
         if (milliseconds == 0) {
-            Deliver(reply);
+            deliver();
             return;
         }
         std::unique_ptr<Timer>& answer = delayed.emplace_back();
-        answer = clock.Create(Timers::Kind::SingleShot, [this, reply] { Deliver(reply); });
+        answer = clock.Create(Timers::Kind::SingleShot, deliver);
         answer->Start(static_cast<int>(milliseconds));
     }
 
@@ -234,8 +268,29 @@ protected:
         return path;
     }
 
+    QString MonitorFilePath() const { return Folder() + QStringLiteral("/monitor.cfg"); }
+
+    // monitor.cfg as the window's start-up reads it: each entry's IP and MAC texts, in order.
+    std::vector<std::pair<std::string, std::string>> MonitorListFile() const {
+        QFile file(MonitorFilePath());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        const QByteArray bytes = file.readAll();
+        const std::optional<std::vector<DeviceRecord>> records =
+            DecodeMonitorFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                        static_cast<std::size_t>(bytes.size())));
+        EXPECT_TRUE(records) << "not a monitor list the window can read";
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const DeviceRecord& record : records.value_or(std::vector<DeviceRecord>{})) {
+            entries.emplace_back(FieldText(record.IpText), FieldText(record.MacText));
+        }
+        return entries;
+    }
+
     QTemporaryDir root;
     FakeSwitch device;
+    std::vector<FakeSwitch> others; // more switches on the segment
     std::size_t seen = 0;
     std::vector<std::unique_ptr<Timer>> delayed; // answers on their way
     std::vector<std::vector<std::uint8_t>> sets; // the set requests the switch received
@@ -346,8 +401,11 @@ TEST_F(CtlCommandTest, CheckGivesAMonitoringSystemItsStatusLine) {
          "FENWICK CRITICAL - core (10.77.0.7) answers in 30 ms, slower than 25 ms | "
          "rtt=30ms;;25;0 loader=0\n"},
         {"no answer", Args("check", ip, "--wait", "3"),
-         [](FakeSwitch& s) { s.answersDiscovery = false; }, 2,
-         "FENWICK CRITICAL - 10.77.0.7 did not answer within 3 s\n"},
+         [](FakeSwitch& s) {
+             s.answersDiscovery = false;
+             s.answersPoll = false;
+         },
+         2, "FENWICK CRITICAL - 10.77.0.7 did not answer within 3 s\n"},
         {"by MAC, in loader mode", Args("check", DeviceMac()),
          [](FakeSwitch& s) { s.agent.code = kCommandLoaderMode; }, 1,
          "in loader mode | rtt=0ms;;;0 loader=1\n"},
@@ -430,6 +488,181 @@ TEST_F(CtlCommandTest, EachEndOfAnUpgradeGivesItsStatusAndReason) {
         }
         EXPECT_FALSE(Holds(said, "Upgrade fail"));
     }
+}
+
+TEST_F(CtlCommandTest, MonitorAddAndRemoveWriteTheListAsTheWindowSavesIt) {
+    FakeSwitch second;
+    second.agent = AgentReply::Numbered(8);
+    others = {second};
+    const std::string ip7 = AddressText(device.agent.ip);
+    const std::string mac7 = MacText(device.agent.mac);
+    const std::string ip8 = AddressText(second.agent.ip);
+    const std::string mac8 = MacText(second.agent.mac);
+    const std::string silent = "10.77.0.50";
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        int status;
+        std::string sentence;
+        Entries file; // monitor.cfg afterwards
+    };
+    const Case cases[] = {
+        {"add by MAC",
+         Args("monitor", "add", DeviceMac()),
+         ctl::kExitDone,
+         "was added to the monitor list",
+         {{ip7, mac7}}},
+        {"add an address that does not answer",
+         Args("monitor", "add", "10.77.0.50"),
+         ctl::kExitDone,
+         "added by its address alone",
+         {{ip7, mac7}, {silent, ""}}},
+        {"add one already there, by its address",
+         Args("monitor", "add", Latin1(ip7)),
+         ctl::kExitDone,
+         "is already in the monitor list",
+         {{ip7, mac7}, {silent, ""}}},
+        {"add a MAC that does not answer",
+         Args("monitor", "add", "00:0a:5b:00:00:63"),
+         ctl::kExitDeviceFailed,
+         "added by its MAC address only when it answers",
+         {{ip7, mac7}, {silent, ""}}},
+        {"add an address that answers, and a duplicate",
+         Args("monitor", "add", Latin1(ip8), "10.77.0.50"),
+         ctl::kExitDone,
+         "is already in the monitor list",
+         {{ip7, mac7}, {silent, ""}, {ip8, mac8}}},
+        {"add an address no device can have",
+         Args("monitor", "add", "224.0.0.1"),
+         ctl::kExitUsage,
+         "is not a device's address",
+         {{ip7, mac7}, {silent, ""}, {ip8, mac8}}},
+        {"remove by address",
+         Args("monitor", "remove", "10.77.0.50"),
+         ctl::kExitDone,
+         "was removed from the monitor list",
+         {{ip7, mac7}, {ip8, mac8}}},
+        {"remove by MAC, and one not there",
+         Args("monitor", "remove", Latin1(mac8), "10.77.0.99"),
+         ctl::kExitDeviceFailed,
+         "10.77.0.99 is not in the monitor list",
+         {{ip7, mac7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(c.arguments), c.status) << said;
+        EXPECT_TRUE(Holds(said, c.sentence));
+        EXPECT_EQ(MonitorListFile(), c.file);
+    }
+    // The entry added by its address is the window's "Add item" entry, waiting for an answer.
+    Run(Args("monitor", "add", "10.77.0.50"));
+    QFile file(MonitorFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto records =
+        DecodeMonitorFile(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    static_cast<std::size_t>(bytes.size())));
+    ASSERT_TRUE(records && records->size() == 2);
+    EXPECT_EQ(records->back().AgentKey, kRemoteAgentKey);
+    EXPECT_EQ(records->back().IpAddress, 0x0A4D0032u);
+}
+
+TEST_F(CtlCommandTest, MonitorCommandsChangeNothingWhileTheListIsHeldOrUnusable) {
+    std::unique_ptr<DatagramSocket> holder;
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        QByteArray file; // monitor.cfg: empty, as the add below writes it
+        std::string sentence;
+    };
+    const Case cases[] = {
+        // The window or `watch` holds the ports as long as it runs.
+        {"held",
+         [&] { ASSERT_EQ((holder = network.Create())->Bind(kTestBasePort), 0); },
+         {},
+         "the Fenwick window or fenwickctl watch holds the monitor list and must be closed "
+         "first; nothing was changed"},
+        {"not a monitor list", [&] { holder.reset(); }, "a note, not records",
+         "monitor.cfg cannot be used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(MonitorFilePath());
+        QFile::remove(MonitorFilePath());
+        if (c.file.isEmpty()) {
+            ASSERT_EQ(Run(Args("monitor", "add", DeviceMac())), ctl::kExitDone) << said;
+        } else {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+            file.close();
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        c.before();
+        for (const QStringList& arguments :
+             {Args("monitor", "add", "10.77.0.50"), Args("monitor", "remove", DeviceMac())}) {
+            SCOPED_TRACE(arguments.join(u' ').toStdString());
+            EXPECT_EQ(Run(arguments), ctl::kExitEnvironment);
+            EXPECT_TRUE(Holds(said, c.sentence));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before);
+            file.close();
+        }
+    }
+}
+
+TEST_F(CtlCommandTest, MonitorListTellsWhetherEachDeviceAnswersItsPoll) {
+    FakeSwitch silent;
+    silent.agent = AgentReply::Numbered(8);
+    silent.answersPoll = false;
+    others = {silent};
+    // As the window saved it: two switches and an entry from a file with no address.
+    std::vector<DeviceRecord> records;
+    for (const FakeSwitch* each : Switches()) {
+        DeviceRecord& record = records.emplace_back(ZeroRecord());
+        SetFieldText(record.IpText, AddressText(each->agent.ip));
+        SetFieldText(record.MacText, MacText(each->agent.mac));
+        record.IpAddress = each->agent.ip;
+    }
+    DeviceRecord& unaddressed = records.emplace_back(ZeroRecord());
+    SetFieldText(unaddressed.MacText, "000a5b0000aa");
+    const std::vector<std::uint8_t> bytes = EncodeMonitorFile(records);
+    QFile file(MonitorFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())),
+        static_cast<qint64>(bytes.size()));
+    file.close();
+
+    const std::int64_t began = clock.Now();
+    ASSERT_EQ(Run(Args("--json", "monitor", "list")), ctl::kExitDone) << said;
+    EXPECT_EQ(clock.Now() - began, 2000) << "the polls' answers are awaited for --wait";
+    const QJsonArray listed = QJsonDocument::fromJson(QByteArray::fromStdString(printed)).array();
+    ASSERT_EQ(listed.size(), 3) << printed;
+    struct Expected {
+        QJsonValue ip, mac, alive, systemName;
+    };
+    const Expected expected[] = {
+        {Latin1(AddressText(device.agent.ip)), DeviceMac(), true, QStringLiteral("core")},
+        {Latin1(AddressText(silent.agent.ip)), Latin1(MacText(silent.agent.mac)), false,
+         QStringLiteral("")},
+        {QJsonValue(), QStringLiteral("000a5b0000aa"), QJsonValue(), QStringLiteral("")},
+    };
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject object = listed[i].toObject();
+        EXPECT_EQ(object.keys().size(), ctl::ReportKeys(ctl::ReportKeySet::Monitor).size());
+        EXPECT_EQ(object[QStringLiteral("ip")], expected[i].ip);
+        EXPECT_EQ(object[QStringLiteral("mac")], expected[i].mac);
+        EXPECT_EQ(object[QStringLiteral("alive")], expected[i].alive);
+        EXPECT_EQ(object[QStringLiteral("system_name")], expected[i].systemName);
+    }
+
+    ASSERT_EQ(Run(Args("monitor", "list", "--terse", "--fields", "alive,ip", "--wait", "3")),
+              ctl::kExitDone);
+    EXPECT_EQ(printed, "true:10.77.0.7\nfalse:10.77.0.8\n:\n");
 }
 
 } // namespace

@@ -703,6 +703,36 @@ TEST_F(CtlInTheLab, ASwitchsErrorTextReachesTheTerminalWithoutItsEscapes) {
     Control("tftp-error " + IpText(2) + " off");
 }
 
+TEST_F(CtlInTheLab, MonitorAddListAndRemoveKeepTheListThatWatchReads) {
+    const QString mac0 = QString::fromStdString(MacText(lab.switches[0].mac));
+    const CtlRun added = Run({QStringLiteral("monitor"), QStringLiteral("add"), mac0, Ip(1)});
+    EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
+
+    const CtlRun listed =
+        Run({QStringLiteral("--json"), QStringLiteral("monitor"), QStringLiteral("list"),
+             QStringLiteral("--wait"), QStringLiteral("3")});
+    EXPECT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    const QJsonArray entries = JsonArray(listed.out);
+    ASSERT_EQ(entries.size(), 2) << listed.out.toStdString();
+    for (std::size_t position : {0u, 1u}) {
+        const QJsonObject entry = entries[static_cast<qsizetype>(position)].toObject();
+        EXPECT_EQ(entry[QStringLiteral("ip")].toString(), Ip(position));
+        EXPECT_EQ(entry[QStringLiteral("mac")].toString(),
+                  QString::fromStdString(MacText(lab.switches[position].mac)));
+        EXPECT_EQ(entry[QStringLiteral("alive")], QJsonValue(true)) << "it answered its poll";
+    }
+
+    const CtlRun removed = Run({QStringLiteral("monitor"), QStringLiteral("remove"), Ip(0)});
+    EXPECT_EQ(removed.exitCode, 0) << removed.err.toStdString();
+    const QByteArray file = Read(ConfigFolder() + QStringLiteral("/monitor.cfg"));
+    const std::optional<std::vector<DeviceRecord>> records = DecodeMonitorFile(std::span(
+        reinterpret_cast<const std::uint8_t*>(file.data()), static_cast<std::size_t>(file.size())));
+    ASSERT_TRUE(records && records->size() == 1) << "the window's loader reads one entry";
+    EXPECT_EQ(FieldText(records->front().IpText), IpText(1));
+    EXPECT_EQ(FieldText(records->front().MacText), MacText(lab.switches[1].mac));
+    EXPECT_EQ(records->front().IpAddress, lab.switches[1].ip);
+}
+
 // Last: it leaves a switch restarting and the manager's link without its route.
 TEST_F(CtlInTheLab, AnUpgradeNotConfirmedFailsAndNeverHangs) {
     const QString image = Image(QStringLiteral("late.hex"), 8 * 1024);

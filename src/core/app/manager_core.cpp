@@ -87,7 +87,7 @@ void ManagerCore::Initialise() {
     WarnOfUntrustedFolder();
     // The window starts in any case: a failure has been told, and the operator may go on.
     static_cast<void>(LoadDefinition());
-    monitorFile_->LoadAtStartup();
+    static_cast<void>(monitorFile_->LoadAtStartup());
     static_cast<void>(OpenSockets());
     polling_->Start();
     ClearPendingValues();
@@ -99,8 +99,8 @@ ManagerCore::CommandStart ManagerCore::StartForCommands(MonitorListUse use) {
     if (!LoadDefinition()) {
         return CommandStart::NoDefinition;
     }
-    if (use == MonitorListUse::Restore) {
-        monitorFile_->LoadAtStartup();
+    if (use == MonitorListUse::Restore && !monitorFile_->LoadAtStartup()) {
+        return CommandStart::MonitorListUnusable;
     }
     if (!OpenSockets()) {
         return CommandStart::SocketsUnusable;
@@ -200,6 +200,22 @@ void ManagerCore::AddToMonitorList() {
     monitor_->AddToMonitorList();
 }
 
+OperationResult ManagerCore::AddToMonitorList(const DeviceKey& device) {
+    if (device.inMonitor) {
+        return OperationResult::Failure(ResultKind::RefusedSilently, {}, {},
+                                        FailedCheck::DeviceGone);
+    }
+    return monitor_->AddToMonitorList(device.macText);
+}
+
+OperationResult ManagerCore::AddItem(std::uint32_t address) {
+    return remoteAddition_->AddItem(address);
+}
+
+int ManagerCore::DeleteEntries(std::string_view macText, std::string_view ipText) {
+    return monitor_->DeleteEntries(macText, ipText);
+}
+
 void ManagerCore::DiscoveryDoubleClicked() {
     monitor_->DiscoveryDoubleClicked();
 }
@@ -226,6 +242,14 @@ void ManagerCore::MonitorSaveAs() {
 
 void ManagerCore::MonitorLoad() {
     monitorFile_->Load();
+}
+
+OperationResult ManagerCore::SaveMonitorFile() {
+    return monitorFile_->SaveMonitorFile();
+}
+
+int ManagerCore::PollMonitorList() {
+    return polling_->PollMonitorList();
 }
 
 void ManagerCore::ExportLists() {

@@ -20,6 +20,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace fenwick {
 
@@ -59,7 +60,7 @@ public:
     // at once), pending values cleared.
     void Initialise();
     // How a start for a command from a script ended.
-    enum class CommandStart { Ready, NoDefinition, SocketsUnusable };
+    enum class CommandStart { Ready, NoDefinition, MonitorListUnusable, SocketsUnusable };
     // Whether a command from a script works with the operator's monitor list.
     enum class MonitorListUse {
         Leave,   // left alone: the command addresses the devices it names
@@ -68,6 +69,7 @@ public:
     // The start of a command run from a script: the folder's trust warning as the window gives
     // it, the definition file, the monitor list when asked, and both protocol sockets, never the
     // liveness polling (a command is not there to tell the operator which device is alive).
+    // A monitor.cfg that cannot be used ends it before the sockets are opened.
     // Anything but Ready has told the prompts why.
     [[nodiscard]] CommandStart StartForCommands(MonitorListUse use = MonitorListUse::Leave);
     // Stops the polling and closes both protocol sockets; called by every way of ending the
@@ -101,6 +103,15 @@ public:
     // "Add to monitor list" button: moves the selected Discovery List devices to the monitor
     // list.
     void AddToMonitorList();
+    // The same for `device` of the Discovery List: CheckFailed with DeviceGone (not there, or
+    // a Monitor List key), DuplicateIp or ListFull; Success once it is in the monitor list.
+    [[nodiscard]] OperationResult AddToMonitorList(const DeviceKey& device);
+    // "Add item" with `address` as the dialog's: the entry added by its address alone, or
+    // CheckFailed with ListFull, IllegalIp or DuplicateIp (either list holds the address).
+    [[nodiscard]] OperationResult AddItem(std::uint32_t address);
+    // "Delete item" for every entry whose MAC text is `macText` or whose IP text is `ipText`,
+    // without a question; how many were removed.
+    int DeleteEntries(std::string_view macText, std::string_view ipText);
     // Double-click on a Discovery List row: moves that device when it is the only one selected.
     void DiscoveryDoubleClicked();
     // "Delete item" button: removes the selected Monitor List devices after a confirmation.
@@ -112,6 +123,12 @@ public:
     void MonitorSave();
     void MonitorSaveAs();
     void MonitorLoad();
+    // "Monitor save" telling nobody: a LocalFailure carries the box and the system's reason.
+    [[nodiscard]] OperationResult SaveMonitorFile();
+    // One poll of every device of the monitor list, without the polling's cycles and ticks;
+    // the answers mark their entries Answered. 0, or the system's error number of the first
+    // poll that could not be sent.
+    [[nodiscard]] int PollMonitorList();
     // File menu: "Export lists...", both lists to a CSV file the operator picks.
     void ExportLists();
 

@@ -13,19 +13,22 @@ RemoteAddition::RemoteAddition(ProgramState& state, UserPrompts& prompts, MainLi
                                MonitorListService& monitor)
     : state_(state), prompts_(prompts), lists_(lists), monitor_(monitor) {}
 
-bool RemoteAddition::BeginAddItem() {
-    state_.Selection.MonitorCount = lists_.monitor.RowCount();
-    if (state_.Selection.MonitorCount >= static_cast<int>(kDeviceTableSlots)) {
-        ShowError(texts::kMonitorListFull, texts::kCaptionError);
-        return false;
-    }
-    return true;
+OperationResult RemoteAddition::Refused(FailedCheck check, QLatin1String text,
+                                        QLatin1String caption) {
+    return OperationResult::Failure(ResultKind::CheckFailed, text, caption, check);
 }
 
-bool RemoteAddition::ApplyRemoteIp(std::uint32_t address) {
+OperationResult RemoteAddition::CheckRoom() {
+    state_.Selection.MonitorCount = lists_.monitor.RowCount();
+    if (state_.Selection.MonitorCount >= static_cast<int>(kDeviceTableSlots)) {
+        return Refused(FailedCheck::ListFull, texts::kMonitorListFull, texts::kCaptionError);
+    }
+    return OperationResult::Success();
+}
+
+OperationResult RemoteAddition::WriteEntry(std::uint32_t address) {
     if (address == 0 || !CheckHostAddress(address)) {
-        ShowError(texts::kIpIllegal, texts::kCaptionBlankError);
-        return false;
+        return Refused(FailedCheck::IllegalIp, texts::kIpIllegal, texts::kCaptionBlankError);
     }
     DeviceRecord entry = ZeroRecord();
     SetFieldText(entry.IpText, AddressText(address));
@@ -34,10 +37,10 @@ bool RemoteAddition::ApplyRemoteIp(std::uint32_t address) {
     entry.ListState = kListStateNoRow;
     entry.StatusImage = kStatusImageNone;
     state_.MonitorTable[static_cast<std::size_t>(state_.Selection.MonitorCount)] = entry;
-    return true;
+    return OperationResult::Success();
 }
 
-void RemoteAddition::FinishAddItem() {
+OperationResult RemoteAddition::ShowEntry() {
     const int slot = state_.Selection.MonitorCount;
     DeviceRecord& entry = state_.MonitorTable[static_cast<std::size_t>(slot)];
     const std::string_view ip = FieldText(entry.IpText);
@@ -46,14 +49,37 @@ void RemoteAddition::FinishAddItem() {
         // Slots 0 to MonitorCount-1 are the list's rows, so clearing the new one leaves the
         // table as compact as it was; entries with a row are never moved or dropped.
         entry = ZeroRecord();
-        ShowError(texts::kDuplicateInEitherList, texts::kCaptionError);
-        return;
+        return Refused(FailedCheck::DuplicateIp, texts::kDuplicateInEitherList,
+                       texts::kCaptionError);
     }
     monitor_.ShowMonitorRow(slot);
+    return OperationResult::Success();
 }
 
-void RemoteAddition::ShowError(const QString& text, const QString& caption) {
-    prompts_.MessageBox(text, caption, UserPrompts::Icon::Error);
+bool RemoteAddition::BeginAddItem() {
+    const OperationResult room = CheckRoom();
+    Tell(prompts_, room);
+    return room.Succeeded();
+}
+
+bool RemoteAddition::ApplyRemoteIp(std::uint32_t address) {
+    const OperationResult written = WriteEntry(address);
+    Tell(prompts_, written);
+    return written.Succeeded();
+}
+
+void RemoteAddition::FinishAddItem() {
+    Tell(prompts_, ShowEntry());
+}
+
+OperationResult RemoteAddition::AddItem(std::uint32_t address) {
+    if (OperationResult room = CheckRoom(); !room.Succeeded()) {
+        return room;
+    }
+    if (OperationResult written = WriteEntry(address); !written.Succeeded()) {
+        return written;
+    }
+    return ShowEntry();
 }
 
 } // namespace fenwick

@@ -5,6 +5,7 @@
 #include "core/lists/main_lists.h"
 #include "core/ports/user_prompts.h"
 #include "core/state/program_state.h"
+#include "core/support/operation_result.h"
 
 #include <cstdint>
 
@@ -32,8 +33,17 @@ public:
     // list holds its address.
     void FinishAddItem();
 
+    // The three at once for `address`, telling nobody: the entry shown at the end of the
+    // monitor list, or CheckFailed (ListFull, IllegalIp, DuplicateIp) with the box the window
+    // shows for it and the list as it was.
+    [[nodiscard]] OperationResult AddItem(std::uint32_t address);
+
 private:
-    void ShowError(const QString& text, const QString& caption);
+    // The steps of the window's, each with its result.
+    OperationResult CheckRoom();
+    OperationResult WriteEntry(std::uint32_t address);
+    OperationResult ShowEntry();
+    static OperationResult Refused(FailedCheck check, QLatin1String text, QLatin1String caption);
 
     ProgramState& state_;
     UserPrompts& prompts_;

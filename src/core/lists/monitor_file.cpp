@@ -57,15 +57,15 @@ std::optional<std::vector<DeviceRecord>> MonitorFile::Read(const QString& path) 
     return records;
 }
 
-void MonitorFile::LoadAtStartup() {
+bool MonitorFile::LoadAtStartup() {
     const QString path = DefaultPath(configFolder_);
     if (!QFile::exists(path)) {
-        return;
+        return true;
     }
     const std::optional<std::vector<DeviceRecord>> records = Read(path);
     if (!records) {
         monitorTable_.fill(ZeroRecord());
-        return;
+        return false;
     }
     for (std::size_t i = 0; i < records->size(); ++i) {
         DeviceRecord& entry = monitorTable_[i];
@@ -73,6 +73,7 @@ void MonitorFile::LoadAtStartup() {
         PrepareStartupRecord(entry);
         monitor_.ShowMonitorRow(static_cast<int>(i));
     }
+    return true;
 }
 
 void MonitorFile::Load() {
@@ -101,6 +102,12 @@ void MonitorFile::Load() {
 }
 
 bool MonitorFile::Save() {
+    const OperationResult saved = SaveMonitorFile();
+    Tell(prompts_, saved);
+    return saved.Succeeded();
+}
+
+OperationResult MonitorFile::SaveMonitorFile() {
     // An installed copy's folder is made by the first file written there. Where it cannot be
     // made, the write fails and says so.
     MakeFolder(configFolder_);
@@ -115,15 +122,25 @@ bool MonitorFile::SaveAs() {
     if (path.isEmpty()) {
         return false;
     }
-    return Write(path, count);
+    const OperationResult saved = Write(path, count);
+    Tell(prompts_, saved);
+    return saved.Succeeded();
 }
 
-bool MonitorFile::Write(const QString& path, int count) {
+OperationResult MonitorFile::Write(const QString& path, int count) {
     const std::vector<std::uint8_t> bytes = EncodeMonitorFile(std::span<const DeviceRecord>(
         monitorTable_.data(),
         static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(kDeviceTableSlots)))));
-    // The box has told the operator when it failed; the list stays as it is either way.
-    return SaveWholeFile(path, QByteArrayView(bytes), prompts_, texts::kMonitorFileUnwritable);
+    // The list stays as it is either way.
+    const std::optional<QString> failure = WriteWholeFile(path, QByteArrayView(bytes));
+    if (!failure) {
+        return OperationResult::Success();
+    }
+    OperationResult result = OperationResult::Failure(
+        ResultKind::LocalFailure, QString(texts::kMonitorFileUnwritable).arg(path, *failure),
+        texts::kCaptionError);
+    result.systemText = *failure;
+    return result;
 }
 
 } // namespace fenwick

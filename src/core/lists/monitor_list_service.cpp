@@ -107,17 +107,27 @@ void MonitorListService::ShowFull() {
     prompts_.MessageBox(texts::kMonitorListFull, texts::kCaptionError, UserPrompts::Icon::Error);
 }
 
-void MonitorListService::TellOutcome(MoveOutcome outcome) {
+OperationResult MonitorListService::ResultOf(MoveOutcome outcome) {
     switch (outcome) {
     case MoveOutcome::Duplicate:
-        prompts_.MessageBox(texts::kDuplicateIp, texts::kCaptionAddFail, UserPrompts::Icon::Error);
-        return;
+        return OperationResult::Failure(ResultKind::CheckFailed, texts::kDuplicateIp,
+                                        texts::kCaptionAddFail, FailedCheck::DuplicateIp);
     case MoveOutcome::Full:
-        ShowFull();
-        return;
-    case MoveOutcome::Moved:
+        return OperationResult::Failure(ResultKind::CheckFailed, texts::kMonitorListFull,
+                                        texts::kCaptionError, FailedCheck::ListFull);
     case MoveOutcome::MovedAlready:
-        return;
+        return OperationResult::Failure(ResultKind::RefusedSilently, {}, {},
+                                        FailedCheck::DeviceGone);
+    case MoveOutcome::Moved:
+        break;
+    }
+    return OperationResult::Success();
+}
+
+void MonitorListService::TellOutcome(MoveOutcome outcome) {
+    // A device moved already (selected twice, in effect) is passed over without a word.
+    if (outcome != MoveOutcome::MovedAlready) {
+        Tell(prompts_, ResultOf(outcome));
     }
 }
 
@@ -210,6 +220,21 @@ void MonitorListService::DiscoveryDoubleClicked() {
     TellOutcome(outcome);
 }
 
+OperationResult MonitorListService::AddToMonitorList(std::string_view macText) {
+    const std::optional<int> slot =
+        FindDiscoveryByMac(state_.DiscoveryTable, lists_.discovery.RowCount(), macText);
+    if (!slot) {
+        return OperationResult::Failure(ResultKind::RefusedSilently, {}, {},
+                                        FailedCheck::DeviceGone);
+    }
+    const MoveOutcome outcome = MoveToMonitor(*slot, lists_.discovery.RowCount());
+    if (outcome == MoveOutcome::Moved) {
+        CloseUp(state_.DiscoveryTable,
+                [moved = *slot](int other, const DeviceRecord&) { return other != moved; });
+    }
+    return ResultOf(outcome);
+}
+
 std::optional<int> MonitorListService::EntryOfRow(int row, int count,
                                                   const std::vector<bool>& taken) const {
     const QByteArray ip = CellBytes(lists_.monitor, row, kColumnIp);
@@ -241,6 +266,34 @@ void MonitorListService::DeleteItem() {
     if (prompts_.MessageBox(texts::kConfirmDelete, texts::kCaptionWarning,
                             UserPrompts::Icon::Warning,
                             UserPrompts::Buttons::OkCancel) != UserPrompts::Answer::Ok) {
+        return;
+    }
+    DeleteRows(rows);
+}
+
+int MonitorListService::DeleteEntries(std::string_view macText, std::string_view ipText) {
+    // Each row stands for the entry "Delete item" would remove with it.
+    const int count = Count();
+    std::vector<bool> taken(kDeviceTableSlots, false);
+    std::vector<int> rows;
+    for (int row = 0; row < lists_.monitor.RowCount(); ++row) {
+        const std::optional<int> slot = EntryOfRow(row, count, taken);
+        if (!slot) {
+            continue;
+        }
+        taken[static_cast<std::size_t>(*slot)] = true;
+        const DeviceRecord& entry = state_.MonitorTable[static_cast<std::size_t>(*slot)];
+        if ((!macText.empty() && FieldText(entry.MacText) == macText) ||
+            (!ipText.empty() && FieldText(entry.IpText) == ipText)) {
+            rows.push_back(row);
+        }
+    }
+    DeleteRows(rows);
+    return static_cast<int>(rows.size());
+}
+
+void MonitorListService::DeleteRows(const std::vector<int>& rows) {
+    if (rows.empty()) {
         return;
     }
     const int count = Count();

@@ -7,10 +7,12 @@
 #include "core/lists/main_lists.h"
 #include "core/ports/user_prompts.h"
 #include "core/state/program_state.h"
+#include "core/support/operation_result.h"
 
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace fenwick {
@@ -35,10 +37,17 @@ public:
 
     // "Add to monitor list": moves the selected Discovery List devices over.
     void AddToMonitorList();
+    // The same for the one Discovery List device with `macText`, telling nobody: CheckFailed
+    // with DeviceGone when it is not in that list, DuplicateIp when either list holds its
+    // address, ListFull when the monitor list is full; the box the button shows for it.
+    [[nodiscard]] OperationResult AddToMonitorList(std::string_view macText);
     // Double-click on a Discovery List row: moves the one selected device over.
     void DiscoveryDoubleClicked();
     // "Delete item": removes the selected Monitor List devices after a confirmation.
     void DeleteItem();
+    // The same without a question, for every entry whose MAC text is `macText` or whose IP
+    // text is `ipText` (an empty text matches nothing); how many were removed.
+    int DeleteEntries(std::string_view macText, std::string_view ipText);
 
 signals:
     // A monitored device's liveness as its row shows it: not alive once declared so, alive
@@ -57,8 +66,12 @@ private:
     // The entry that Monitor List row `row` stands for, among the first `count` and not
     // `taken` yet.
     std::optional<int> EntryOfRow(int row, int count, const std::vector<bool>& taken) const;
+    // The result of a move, with the box of a refused one.
+    static OperationResult ResultOf(MoveOutcome outcome);
     // The box of a refused move, if any.
     void TellOutcome(MoveOutcome outcome);
+    // Removes the entries of Monitor List rows `rows` (ascending) and the rows.
+    void DeleteRows(const std::vector<int>& rows);
     void ShowFull();
     // DiscoveryTable slot of the given Discovery List row, or -1.
     std::optional<int> DiscoverySlotOfRow(int row) const;

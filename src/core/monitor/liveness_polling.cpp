@@ -59,13 +59,12 @@ int LivenessPolling::SendPoll(std::uint32_t address) {
     return socket->SendTo(request, address, state_.Protocol.AgentPort);
 }
 
-void LivenessPolling::PollCycle() {
+std::vector<int> LivenessPolling::SendPolls() {
     // Every entry with a row is visited: one with address 0 (from a file, or a device that
     // reported 0.0.0.0) has nowhere to be polled, but the devices after it are polled all the
     // same. A send that fails is counted like any other poll, so that its device is judged as
     // one that does not answer.
-    const std::uint64_t cycle = ++cyclesBegun_;
-    std::vector<QString> failures;
+    std::vector<int> errors;
     for (int i = 0; i < monitor_.Count(); ++i) {
         const std::uint32_t address = state_.MonitorTable[static_cast<std::size_t>(i)].IpAddress;
         if (address == 0) {
@@ -73,8 +72,22 @@ void LivenessPolling::PollCycle() {
         }
         MarkRequestSent(state_.MonitorTable, i);
         if (const int error = SendPoll(address); error != 0) {
-            failures.push_back(QString(texts::kPollingError).arg(error));
+            errors.push_back(error);
         }
+    }
+    return errors;
+}
+
+int LivenessPolling::PollMonitorList() {
+    const std::vector<int> errors = SendPolls();
+    return errors.empty() ? 0 : errors.front();
+}
+
+void LivenessPolling::PollCycle() {
+    const std::uint64_t cycle = ++cyclesBegun_;
+    std::vector<QString> failures;
+    for (const int error : SendPolls()) {
+        failures.push_back(QString(texts::kPollingError).arg(error));
     }
     const int seconds =
         IsRefreshChoice(state_.RefreshSeconds) ? state_.RefreshSeconds : kInitialRefreshSeconds;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace fenwick {
 
@@ -51,8 +52,17 @@ public:
     // filed as every answer is.
     int SendPoll(std::uint32_t address);
 
+    // One poll of every monitored device with an address, as a cycle sends it, without the
+    // cycles and ticks that follow and without a word: an answer marks its entry heard from
+    // (Answered). 0, or the system's error number of the first poll that could not be sent
+    // (the others went out all the same).
+    [[nodiscard]] int PollMonitorList();
+
 private:
     void PollCycle();
+    // Sends one poll to every entry with an address, each counted; the error number of each
+    // send that failed, in the order of the entries.
+    std::vector<int> SendPolls();
     void Tick();
     void DeclareNotAlive(int index, const Timestamp& timestamp);
     // Where the entry that stood at `index` as `judged` stands now, if it is still there.

@@ -39,6 +39,7 @@ enum class FailedCheck {
     DuplicateIp,     // another device of its list has the same address
     NotInSubnet,     // in none of this machine's subnets: TFTP would not reach it
     UpgradeUnderWay, // one upgrade at a time: another is running or being confirmed
+    ListFull,        // the monitor list holds as many devices as its table has slots
     PathTooLong,
     ImageUnusable,   // missing, not a regular file, empty, too large
     ImageResized,    // its size changed since it was opened
@@ -54,16 +55,23 @@ struct OperationResult {
     QString message;
     QString caption;
     UserPrompts::Icon icon = UserPrompts::Icon::Error;
+    QString systemText; // LocalFailure: the system's own words for why (a file's error)
 
     bool Succeeded() const { return kind == ResultKind::Success; }
 
     static OperationResult Success(QString message = {}, QString caption = {}) {
-        return {ResultKind::Success, FailedCheck::None,  {},
-                std::move(message),  std::move(caption), UserPrompts::Icon::Information};
+        return {ResultKind::Success,
+                FailedCheck::None,
+                {},
+                std::move(message),
+                std::move(caption),
+                UserPrompts::Icon::Information,
+                {}};
     }
     static OperationResult Failure(ResultKind kind, QString message, QString caption,
                                    FailedCheck check = FailedCheck::None) {
-        return {kind, check, {}, std::move(message), std::move(caption), UserPrompts::Icon::Error};
+        return {kind, check, {}, std::move(message), std::move(caption), UserPrompts::Icon::Error,
+                {}};
     }
 };
 

@@ -7,8 +7,7 @@
 
 namespace fenwick {
 
-bool SaveWholeFile(const QString& path, QByteArrayView bytes, UserPrompts& prompts,
-                   QLatin1String unwritableText) {
+std::optional<QString> WriteWholeFile(const QString& path, QByteArrayView bytes) {
     // A temporary file beside the target, renamed over it only once it is complete: a failed
     // save leaves the previous file as it was. Where the folder takes no new file but the file
     // itself is writable (an installed copy whose administrator opened only the file), the
@@ -31,11 +30,19 @@ bool SaveWholeFile(const QString& path, QByteArrayView bytes, UserPrompts& promp
         done += written ? got : 0;
     }
     if (!written || !file.commit()) {
-        prompts.MessageBox(QString(unwritableText).arg(path, file.errorString()),
-                           texts::kCaptionError, UserPrompts::Icon::Error);
-        return false;
+        return file.errorString();
     }
-    return true;
+    return std::nullopt;
+}
+
+bool SaveWholeFile(const QString& path, QByteArrayView bytes, UserPrompts& prompts,
+                   QLatin1String unwritableText) {
+    const std::optional<QString> failure = WriteWholeFile(path, bytes);
+    if (failure) {
+        prompts.MessageBox(QString(unwritableText).arg(path, *failure), texts::kCaptionError,
+                           UserPrompts::Icon::Error);
+    }
+    return !failure;
 }
 
 } // namespace fenwick

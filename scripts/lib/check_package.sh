@@ -84,9 +84,10 @@ ctl_said=$("$unpacked/usr/bin/fenwickctl" --version)
 }
 echo "installed programs answer --version and --help: $said, $ctl_said"
 
-# The completion offers, on an empty word after fenwickctl, the commands its --help lists.
+# The completion offers, on an empty word after fenwickctl, the commands its --help lists (a
+# command of two words, "monitor add", by its first).
 listed=$("$unpacked/usr/bin/fenwickctl" --help |
-    sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z-]*\) .*/\1/p' | sort | paste -sd ' ')
+    sed -n '/^Commands:/,/^$/s/^  \([a-z][a-z-]*\) .*/\1/p' | sort -u | paste -sd ' ')
 # The completion's words are expanded by the inner shell, not here.
 # shellcheck disable=SC2016
 offered=$(bash -c '. "$1" && COMP_WORDS=(fenwickctl "") COMP_CWORD=1 && _fenwickctl;

@@ -73,6 +73,10 @@ ReportFields Chosen(const ReportFields& fields) {
 // it did not report.
 bool Reported(const DeviceReport& report, int key) {
     const DeviceField field = kKeys[static_cast<std::size_t>(key)].field;
+    if (!report.Answered()) {
+        // The list shows a placeholder version for an entry added by its address alone.
+        return field == DeviceField::Ip && !report.texts[static_cast<std::size_t>(key)].isEmpty();
+    }
     return !report.texts[static_cast<std::size_t>(key)].isEmpty() ||
            (!report.loaderMode && !report.Text(DeviceField::Mac).isEmpty() &&
             (field == DeviceField::SystemName || field == DeviceField::Location));
@@ -80,7 +84,7 @@ bool Reported(const DeviceReport& report, int key) {
 
 QJsonValue JsonValue(const DeviceReport& report, int key) {
     if (key == kLoaderModeKey) {
-        return report.loaderMode;
+        return report.Answered() ? QJsonValue(report.loaderMode) : QJsonValue(QJsonValue::Null);
     }
     if (key == kAliveKey) {
         return report.alive ? QJsonValue(*report.alive) : QJsonValue(QJsonValue::Null);
@@ -97,15 +101,19 @@ QString TruthText(bool value) {
 
 QString CellText(const DeviceReport& report, int key) {
     if (key == kLoaderModeKey) {
-        return TruthText(report.loaderMode);
+        return report.Answered() ? TruthText(report.loaderMode) : QString();
     }
     if (key == kAliveKey) {
         return report.alive ? TruthText(*report.alive) : QString();
     }
-    return Shown(report.texts[static_cast<std::size_t>(key)]);
+    return Reported(report, key) ? Shown(report.texts[static_cast<std::size_t>(key)]) : QString();
 }
 
 } // namespace
+
+bool DeviceReport::Answered() const {
+    return !Text(DeviceField::Mac).isEmpty();
+}
 
 QString DeviceReport::Text(DeviceField field) const {
     const int column = ColumnOf(kDiscoveryFields, field);

@@ -31,6 +31,9 @@ struct DeviceReport {
     std::optional<bool> alive;
 
     QString Text(DeviceField field) const;
+    // Whether the device has answered at all: an entry added by its address alone has no MAC
+    // address and reports nothing but that address.
+    bool Answered() const;
 };
 
 // The report of row `row` of a list whose columns show `columns` (the Discovery List's or the

@@ -113,6 +113,26 @@ TEST_F(Reports, AValueTheDeviceDidNotReportIsNullNeverEmpty) {
     }
 }
 
+TEST(MonitorReports, AnEntryAddedByItsAddressAloneReportsOnlyThatAddress) {
+    ListViewModel monitor{MonitorColumns()};
+    DeviceRecord byAddress = ZeroRecord();
+    SetFieldText(byAddress.IpText, "10.0.0.7");
+    const int row = monitor.InsertRow(0, 0, {});
+    SetDeviceTexts(monitor, row, byAddress, kMonitorFields);
+    DeviceReport report = ReportOfRow(monitor, row, &byAddress, kMonitorFields);
+    report.alive = false;
+    const QJsonObject json = ReportJson(report, ChosenFields({}, ReportKeySet::Monitor));
+    EXPECT_EQ(json[QStringLiteral("ip")], QStringLiteral("10.0.0.7"));
+    EXPECT_EQ(json[QStringLiteral("alive")], false);
+    for (const char* key : {"mac", "version", "product", "system_name", "loader_mode"}) {
+        EXPECT_TRUE(json[QLatin1String(key)].isNull()) << key;
+    }
+    EXPECT_EQ(ReportTerse({report}, *ReadReportFields(QStringLiteral("ip,version,loader_mode"),
+                                                      ReportKeySet::Monitor)
+                                         .fields),
+              QStringLiteral("10.0.0.7::\n"));
+}
+
 TEST_F(Reports, FieldsChooseAndOrderTheColumnsAndTerseLinesEscapeTheirSeparator) {
     const FieldsReading chosen = ReadReportFields(QStringLiteral("system_name,ip,loader_mode"));
     ASSERT_TRUE(chosen.fields.has_value());

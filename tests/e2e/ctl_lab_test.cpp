@@ -472,6 +472,56 @@ TEST_F(CtlInTheLab, CheckGivesEachMonitoringStatus) {
     }
 }
 
+TEST_F(CtlInTheLab, ASlowSwitchIsFoundWithinTheWaitGivenAndAnsweredWithinTheTimeout) {
+    Control("answer-delay " + IpText(1) + " 2500");
+    const QString password =
+        QStringLiteral("FENWICK_PASSWORD=") + QString::fromStdString(lab.switches[1].password);
+    struct Case {
+        const char* what;
+        QStringList arguments;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"show within the default wait", {QStringLiteral("show"), Ip(1)}, 1, "did not answer"},
+        {"show --wait 4",
+         {QStringLiteral("show"), Ip(1), QStringLiteral("--wait"), QStringLiteral("4")},
+         0,
+         ""},
+        {"set --wait 4",
+         {QStringLiteral("set"), Ip(1), QStringLiteral("--name"), QStringLiteral("slow-1"),
+          QStringLiteral("--wait"), QStringLiteral("4")},
+         0,
+         "took the setting"},
+        {"set --wait 4 --timeout 1",
+         {QStringLiteral("set"), Ip(1), QStringLiteral("--location"), QStringLiteral("late"),
+          QStringLiteral("--wait"), QStringLiteral("4"), QStringLiteral("--timeout"),
+          QStringLiteral("1")},
+         1,
+         "did not answer the set request within 1 s"},
+        {"check slower than --warning",
+         {QStringLiteral("check"), Ip(1), QStringLiteral("--wait"), QStringLiteral("4"),
+          QStringLiteral("--warning"), QStringLiteral("1000")},
+         1,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CtlRun run = Run(c.arguments, {password});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.says))) << run.err.toStdString();
+        if (c.arguments.front() == QStringLiteral("show") && c.exitCode == 0) {
+            EXPECT_TRUE(run.out.contains(QString::fromStdString(MacText(lab.switches[1].mac))))
+                << run.out.toStdString();
+        }
+    }
+    Control("answer-delay " + IpText(1) + " 0");
+    const std::optional<sim::NetworkSettings> now = Switches();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->switches[1].systemName, "slow-1");
+    EXPECT_EQ(now->switches[1].location, "late") << "a slow switch still takes what it is sent";
+}
+
 TEST_F(CtlInTheLab, BadInputEndsWithItsStatusAndChangesNothing) {
     // The agents' port, where every request goes.
     const auto agentPort = static_cast<std::uint16_t>(lab.basePort + 2);

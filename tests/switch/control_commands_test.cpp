@@ -84,6 +84,12 @@ TEST(ControlCommands, ChangeTheNamedSwitches) {
         {"restart-delay 10.77.1.2 60",
          [](NetworkSettings& n) { n.switches[1].restartSeconds = 60; }},
         {"restart-delay 10.77.1.2 0", [](NetworkSettings& n) { n.switches[1].restartSeconds = 0; }},
+        {"answer-delay all 1500",
+         [](NetworkSettings& n) {
+             for (SwitchSettings& sw : n.switches) {
+                 sw.answerDelayMs = 1500;
+             }
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command.substr(0, 40));
@@ -157,6 +163,7 @@ TEST(ControlCommands, RefuseWhatTheyCannotDo) {
         "loss 10.77.1.1 20 seed",
         "loss 10.77.1.1 20 4294967296",
         "restart-delay 10.77.1.1 3601",
+        "answer-delay 10.77.1.1 60001",
         "restart-delay 10.77.1.9 5",
         "image",
         "image nowhere",

@@ -34,13 +34,14 @@ TEST(SettingsFile, ReadsEveryKeyAndDefaultsTheRest) {
                              "loss = 20\n"
                              "loss-seed = 77\n"
                              "restart-delay = 60\n"
+                             "answer-delay = 250\n"
                              "[switch]\r\n"
                              "ip=10.77.1.6\n"
                              "mac=0200 0a4d0106\n";
     std::string error;
     // The blank inside the second MAC address makes it wrong; fix it and read again.
     EXPECT_FALSE(ParseSettingsText(text, error));
-    EXPECT_EQ(error, "line 28: expected 12 hexadecimal digits");
+    EXPECT_EQ(error, "line 29: expected 12 hexadecimal digits");
     std::string fixed = text;
     fixed.replace(fixed.find("0200 0a4d0106"), 13, "02000a4d0106");
     const auto settings = ParseSettingsText(fixed, error);
@@ -61,6 +62,7 @@ TEST(SettingsFile, ReadsEveryKeyAndDefaultsTheRest) {
     first.lossPercent = 20;
     first.lossSeed = 77;
     first.restartSeconds = 60;
+    first.answerDelayMs = 250;
     EXPECT_EQ(settings->switches[0], first);
     SwitchSettings second;
     second.ip = Ip("10.77.1.6");

@@ -302,6 +302,12 @@ const std::vector<Command>& Commands() {
                  "SECONDS, 0..3600",
                  [](SwitchSettings& sw, std::uint32_t seconds) { sw.restartSeconds = seconds; });
          })},
+        {"answer-delay", OnSwitches([](std::string_view a, SwitchSet& s) {
+             return ForEachSelected<std::uint32_t>(
+                 a, s, [](std::string_view v) { return ParseNumber(v, kMaxAnswerDelayMs); },
+                 "MILLISECONDS, 0..60000",
+                 [](SwitchSettings& sw, std::uint32_t ms) { sw.answerDelayMs = ms; });
+         })},
         {"image", OnSwitches(Image)},
         {"version", OnSwitches([](std::string_view a, SwitchSet& s) {
              return ForEachSelected<std::uint32_t>(

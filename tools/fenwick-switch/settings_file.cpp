@@ -80,6 +80,10 @@ bool ApplyUpgradeKey(SwitchSettings& sw, std::string_view key, std::string_view 
     if (key == "loss-seed") {
         return SetNumber(sw.lossSeed, ParseNumber(value, 0xFFFFFFFF), "a number", error);
     }
+    if (key == "answer-delay") {
+        return SetNumber(sw.answerDelayMs, ParseNumber(value, kMaxAnswerDelayMs),
+                         "milliseconds to 60000", error);
+    }
     if (key == "restart-delay") {
         return SetNumber(sw.restartSeconds, ParseNumber(value, kMaxRestartSeconds),
                          "seconds to 3600", error);
@@ -265,6 +269,7 @@ std::string FormatSwitchBlock(const SwitchSettings& sw) {
     add("loss", std::to_string(sw.lossPercent));
     add("loss-seed", std::to_string(sw.lossSeed));
     add("restart-delay", std::to_string(sw.restartSeconds));
+    add("answer-delay", std::to_string(sw.answerDelayMs));
     return out;
 }
 

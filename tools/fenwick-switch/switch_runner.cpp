@@ -95,11 +95,15 @@ int SwitchRunner::Run() {
         }
         FinishRestarts();
         SendDueTraps();
+        SendDueAnswers();
     }
 }
 
 std::optional<SteadyTime> SwitchRunner::NextWake() const {
     std::optional<SteadyTime> wake = traffic_.NextWake();
+    if (!lateAnswers_.empty() && (!wake || lateAnswers_.begin()->first < *wake)) {
+        wake = lateAnswers_.begin()->first;
+    }
     for (const Agent& agent : switches_.Agents()) {
         if (const auto end = agent.RestartEnds(); end && (!wake || *end < *wake)) {
             wake = end;
@@ -163,6 +167,19 @@ void SwitchRunner::SendDueTraps() {
     }
 }
 
+void SwitchRunner::SendDueAnswers() {
+    const SteadyTime now = std::chrono::steady_clock::now();
+    std::vector<OutgoingDatagram> due;
+    while (!lateAnswers_.empty() && lateAnswers_.begin()->first <= now) {
+        due.push_back(std::move(lateAnswers_.begin()->second));
+        lateAnswers_.erase(lateAnswers_.begin());
+    }
+    std::string error;
+    if (!due.empty() && !Send(due, error)) {
+        std::fprintf(stderr, "fenwick-switch: %s\n", error.c_str());
+    }
+}
+
 void SwitchRunner::ServeRequests() {
     Drain(socket_, "receive", [this](const ReceivedDatagram& request) { Serve(request); });
 }
@@ -183,8 +200,15 @@ void SwitchRunner::Serve(const ReceivedDatagram& request) {
         const std::uint32_t previousIp = agent.Settings().ip;
         AgentAnswer answer = agent.Handle(request.bytes, delivery.reception);
         if (!answer.reply.empty()) {
-            replies.push_back(
-                {previousIp, request.source, request.sourcePort, std::move(answer.reply)});
+            OutgoingDatagram reply{previousIp, request.source, request.sourcePort,
+                                   std::move(answer.reply)};
+            if (const std::uint32_t delay = agent.Settings().answerDelayMs; delay != 0) {
+                lateAnswers_.emplace(std::chrono::steady_clock::now() +
+                                         std::chrono::milliseconds(delay),
+                                     std::move(reply));
+            } else {
+                replies.push_back(std::move(reply));
+            }
         }
         answered.push_back({index, answer.event, previousIp});
     }

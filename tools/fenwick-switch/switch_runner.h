@@ -13,6 +13,7 @@
 #include "unique_fd.h"
 
 #include <list>
+#include <map>
 #include <optional>
 
 namespace fenwick::sim {
@@ -52,6 +53,7 @@ private:
     bool Send(const std::vector<OutgoingDatagram>& datagrams, std::string& error,
               bool traps = false);
     void SendDueTraps();
+    void SendDueAnswers();
 
     SwitchSet switches_;
     AgentSocket socket_;
@@ -63,6 +65,8 @@ private:
     std::list<ControlConnection> clients_;
     TrapTraffic traffic_;
     bool stormFailureTold_ = false;
+    // The answers of slow switches, by the time they are due.
+    std::multimap<SteadyTime, OutgoingDatagram> lateAnswers_;
 };
 
 } // namespace fenwick::sim

@@ -26,6 +26,8 @@ inline constexpr std::uint8_t kMaxErrorCode = 15;
 // lets an upgrade be confirmed.
 inline constexpr std::uint32_t kDefaultRestartSeconds = 5;
 inline constexpr std::uint32_t kMaxRestartSeconds = 3600;
+// A slow agent: how long a switch takes to answer a request.
+inline constexpr std::uint32_t kMaxAnswerDelayMs = 60000;
 // An error text may be far longer than what a manager keeps of it, to test that bound; the
 // packet still fits one Ethernet frame.
 inline constexpr std::size_t kMaxTftpErrorText = 1400;
@@ -56,10 +58,11 @@ struct SwitchSettings {
     std::uint16_t protocolVersion = 2;
     std::uint16_t interfaceVersion = 1;
     // Faults on demand.
-    bool silent = false;        // answers nothing and sends no traps
-    bool silentToSets = false;  // takes no set and answers none; everything else as usual
-    bool loader = false;        // in the boot loader: code 12 instead of device information
-    std::uint8_t errorCode = 0; // put into every reply; a set is then not applied
+    bool silent = false;             // answers nothing and sends no traps
+    bool silentToSets = false;       // takes no set and answers none; everything else as usual
+    bool loader = false;             // in the boot loader: code 12 instead of device information
+    std::uint8_t errorCode = 0;      // put into every reply; a set is then not applied
+    std::uint32_t answerDelayMs = 0; // every agent reply leaves this late
     // The firmware upgrade's TFTP server.
     bool tftp = true; // off: nothing answers on port 69
     TftpAnswerPort tftpPort = TftpAnswerPort::Server;

@@ -43,13 +43,12 @@ constexpr std::array kCommands{
                 1, 1, "password-file new-password-file wait timeout",
                 "Changes a device's password.",
                 "fenwickctl password 192.168.1.20 --new-password-file new.txt"},
-    CommandInfo{
-        Command::Upgrade, "upgrade",
-        "--image FILE [--parallel N] [--canary] [--keep-going] [--dry-run] "
-        "[--password-file FILE] [--wait SECONDS] DEVICE... | -",
-        1, -1, "image parallel canary keep-going dry-run password-file wait",
-        "Upgrades devices with one image, each confirmed; N at a time.",
-        "fenwickctl --json upgrade --image sw.hex --parallel 8 --canary - < rack.txt"},
+    CommandInfo{Command::Upgrade, "upgrade",
+                "--image FILE [--parallel N] [--canary] [--keep-going] [--dry-run] "
+                "[--password-file FILE] [--wait SECONDS] DEVICE... | -",
+                1, -1, "image parallel canary keep-going dry-run password-file wait",
+                "Upgrades devices with one image, each confirmed; N at a time.",
+                "fenwickctl --json upgrade --image sw.hex --parallel 8 --canary - < rack.txt"},
     CommandInfo{Command::Check, "check", "[--wait SECONDS] [--warning MS] [--critical MS] DEVICE",
                 1, 1, "wait warning critical",
                 "A monitoring plugin: whether a device answers, and how fast (exit 0-3).",

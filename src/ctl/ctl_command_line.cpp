@@ -1,5 +1,6 @@
 #include "ctl_command_line.h"
 
+#include "core/firmware/fleet_upgrade.h"
 #include "ctl/device_report.h"
 #include "fenwick_version.h"
 
@@ -43,10 +44,11 @@ constexpr std::array kCommands{
                 "Changes a device's password.",
                 "fenwickctl password 192.168.1.20 --new-password-file new.txt"},
     CommandInfo{Command::Upgrade, "upgrade",
-                "--image FILE [--keep-going] [--password-file FILE] [--wait SECONDS] DEVICE...", 1,
-                -1, "image keep-going password-file wait",
-                "Upgrades each device in turn with one image, each confirmed.",
-                "fenwickctl --json upgrade --image sw-2.104.hex 192.168.1.21 192.168.1.22"},
+                "--image FILE [--parallel N] [--canary] [--keep-going] [--dry-run] "
+                "[--password-file FILE] [--wait SECONDS] DEVICE... | -",
+                1, -1, "image parallel canary keep-going dry-run password-file wait",
+                "Upgrades devices with one image, each confirmed; N at a time.",
+                "fenwickctl --json upgrade --image sw.hex --parallel 8 --canary - < rack.txt"},
     CommandInfo{Command::Check, "check", "[--wait SECONDS] [--warning MS] [--critical MS] DEVICE",
                 1, 1, "wait warning critical",
                 "A monitoring plugin: whether a device answers, and how fast (exit 0-3).",
@@ -93,9 +95,17 @@ constexpr std::array kOptions{
     OptionInfo{"name", "TEXT", "The new system name, up to 20 characters (default: as it is)."},
     OptionInfo{"location", "TEXT", "The new location, up to 20 characters (default: as it is)."},
     OptionInfo{"image", "FILE", "The firmware image every device gets (required)."},
+    OptionInfo{"parallel", "N",
+               "Upgrade up to N devices at once (1-16; default 1: one after another)."},
+    OptionInfo{"canary", nullptr,
+               "Upgrade the first device alone; the others only once it is back (default: "
+               "no)."},
     OptionInfo{"keep-going", nullptr,
-               "Go on with the other devices after one fails (default: stop, the rest "
-               "skipped)."},
+               "Start more devices after one fails (default: stop starting; those under way "
+               "finish, the rest are skipped)."},
+    OptionInfo{"dry-run", nullptr,
+               "Find every device and check it and the image, print the plan, send no "
+               "trigger (default: upgrade)."},
     OptionInfo{"password-file", "FILE",
                "Read the device's present password from the first line of FILE (default: "
                "FENWICK_PASSWORD, else asked on a terminal)."},
@@ -424,6 +434,20 @@ CtlCommandLine ReadCtlCommandLine(const QStringList& arguments) {
     result.newPasswordFile = single("new-password-file").value_or(QString());
     result.image = single("image").value_or(QString());
     result.keepGoing = parser.isSet(QStringLiteral("keep-going"));
+    result.canary = parser.isSet(QStringLiteral("canary"));
+    result.dryRun = parser.isSet(QStringLiteral("dry-run"));
+    if (const auto given = single("parallel")) {
+        bool number = false;
+        result.parallel = given->toInt(&number);
+        if (!number || result.parallel < 1 || result.parallel > FleetPolicy::kMaxParallel) {
+            return error(QStringLiteral("--parallel takes a whole number from 1 to %1")
+                             .arg(FleetPolicy::kMaxParallel));
+        }
+    }
+    // Standard input holds one list of devices.
+    if (result.devices.count(QStringLiteral("-")) > 1) {
+        return error(QStringLiteral("- (the devices on standard input) may be given once"));
+    }
     result.syslog = parser.isSet(QStringLiteral("syslog"));
     if (result.command == Command::Upgrade && result.image.isEmpty()) {
         return error(QStringLiteral("upgrade needs --image FILE"));

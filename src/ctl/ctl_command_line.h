@@ -51,6 +51,9 @@ struct CtlCommandLine {
     QString newPasswordFile; // password --new-password-file
     QString image;           // upgrade --image
     bool keepGoing = false;  // upgrade --keep-going
+    int parallel = 1;        // upgrade --parallel: devices in flight at most
+    bool canary = false;     // upgrade --canary: the first device alone, first
+    bool dryRun = false;     // upgrade --dry-run: the plan, nothing sent to a device
     bool syslog = false;     // watch --syslog: each trap to the system log too
     // set: the values to change; the device's others stay as they are.
     std::optional<QString> ip, mask, gateway, trapIp, name, location;

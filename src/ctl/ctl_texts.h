@@ -167,9 +167,26 @@ inline constexpr QLatin1String
     kConfirmationNotSent("the discovery that confirms the upgrade could not be sent");
 inline constexpr QLatin1String kUpgradeEndedShort("the upgrade ended before its confirmation");
 
-// The results of an upgrade, as the summary and its JSON name them.
+// The results of an upgrade, as its lines and their JSON name them.
 inline constexpr QLatin1String kResultOk("ok");
 inline constexpr QLatin1String kResultFailed("failed");
 inline constexpr QLatin1String kResultSkipped("skipped");
+inline constexpr QLatin1String kResultInterrupted("interrupted");
+// --dry-run: a device the rollout would upgrade.
+inline constexpr QLatin1String kResultReady("ready");
+// %1 ok, %2 failed, %3 skipped, %4 interrupted.
+inline constexpr QLatin1String
+    kRolloutSummary("%1 upgraded, %2 failed, %3 skipped, %4 interrupted\n");
+// %1 devices ready of %2, %3 the image, %4 its size, %5 devices at once, %6 kPlanCanary or "".
+inline constexpr QLatin1String
+    kPlan("plan: %1 of %2 devices ready for %3 (%4 bytes), %5 at a time%6; nothing was sent");
+inline constexpr QLatin1String kPlanCanary(", the first alone until it is back");
+inline constexpr QLatin1String kNoDevicesGiven("no DEVICE given (standard input held none)");
+// A device's line while its upgrade runs, before and after its transfer's bar.
+inline constexpr QLatin1String kStepWaiting("waiting");
+inline constexpr QLatin1String kStepTriggering("triggering");
+inline constexpr QLatin1String kStepSending("sending");
+inline constexpr QLatin1String kStepRestarting("restarting");
+inline constexpr QLatin1String kStepConfirming("confirming");
 
 } // namespace fenwick::ctl::texts

@@ -1,7 +1,8 @@
-// upgrade: one image to each device in turn, each confirmed before the next begins; the first
-// failure stops the rest unless --keep-going, so that a bad image cannot brick a whole rack.
+// upgrade: one image to many devices, up to --parallel at a time, each confirmed; the first
+// failure stops new devices unless --keep-going, so that a bad image cannot brick a whole rack,
+// and --canary tries the image on one device before any other gets it.
 #include "core/firmware/firmware_image.h"
-#include "core/firmware/upgrade_start.h"
+#include "core/firmware/fleet_upgrade.h"
 #include "core/lists/device_columns.h"
 #include "core/lists/list_view_model.h"
 #include "core/support/latin1.h"
@@ -10,13 +11,18 @@
 #include "ctl/ctl_output.h"
 #include "ctl/ctl_session.h"
 #include "ctl/ctl_texts.h"
+#include "ctl/device_argument.h"
 #include "ctl/exit_codes.h"
+#include "ctl/result_sentences.h"
 #include "ctl/stop_signals.h"
-#include "ctl/upgrade_run.h"
+#include "ctl/upgrade_progress.h"
+#include "ctl/upgrade_reason.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <optional>
 
 namespace fenwick::ctl {
@@ -24,9 +30,10 @@ namespace {
 
 struct DeviceOutcome {
     QString device; // as typed
-    QString mac;
+    QString mac;    // empty: it did not answer the discovery
     QString ip;
-    QString result;
+    bool loaderMode = false;
+    QString result; // empty until it has ended
     QString reason;
     double seconds = 0;
     // The outcome of an earlier DEVICE that names the same switch: it is upgraded once.
@@ -68,13 +75,263 @@ QString ImageProblem(ImageOpening opening) {
     return texts::kImageNotFound;
 }
 
+QString StepText(FleetStep step) {
+    switch (step) {
+    case FleetStep::Waiting:
+        return texts::kStepWaiting;
+    case FleetStep::Triggering:
+        return texts::kStepTriggering;
+    case FleetStep::Sending:
+        return texts::kStepSending;
+    case FleetStep::Restarting:
+        return texts::kStepRestarting;
+    case FleetStep::Confirming:
+        return texts::kStepConfirming;
+    case FleetStep::Done:
+        break;
+    }
+    return {};
+}
+
+QString ResultText(FleetEnd end) {
+    switch (end) {
+    case FleetEnd::Upgraded:
+        return texts::kResultOk;
+    case FleetEnd::Failed:
+        return texts::kResultFailed;
+    case FleetEnd::Skipped:
+        return texts::kResultSkipped;
+    case FleetEnd::Interrupted:
+        return texts::kResultInterrupted;
+    }
+    return texts::kResultFailed;
+}
+
 constexpr int kMacColumn = ColumnOf(kDiscoveryFields, DeviceField::Mac);
 constexpr int kIpColumn = ColumnOf(kDiscoveryFields, DeviceField::Ip);
+
+// The DEVICE texts with `-` replaced by standard input's lines, blank lines and `#` comments
+// left out.
+QStringList DeviceTexts(const QStringList& typed) {
+    QStringList texts;
+    for (const QString& text : typed) {
+        if (text != QLatin1String("-")) {
+            texts << text;
+            continue;
+        }
+        QFile input;
+        if (!input.open(stdin, QIODevice::ReadOnly)) {
+            continue;
+        }
+        for (const QByteArray& line : input.readAll().split('\n')) {
+            const QString device = QString::fromLocal8Bit(line).section(u'#', 0, 0).trimmed();
+            if (!device.isEmpty()) {
+                texts << device;
+            }
+        }
+    }
+    return texts;
+}
+
+// One rollout: the devices' outcomes as they end, each said at once, and the progress lines.
+class Rollout {
+public:
+    Rollout(CtlSession& session, const CtlCommandLine& line, std::vector<DeviceOutcome>& outcomes)
+        : session_(session), line_(line), outcomes_(outcomes) {}
+
+    // Runs the rollout of the devices that answered; returns once every device has ended.
+    void Run(const QString& password, FirmwareImage image) {
+        FleetUpgrade& fleet = session_.Core().Fleet();
+        QObject watcher;
+        QObject::connect(&fleet, &FleetUpgrade::stepChanged, &watcher,
+                         [this](const QString& mac, FleetStep step) { OnStep(mac, step); });
+        QObject::connect(&fleet, &FleetUpgrade::progressChanged, &watcher,
+                         [this](const QString& mac, quint32 sent, quint32 size) {
+                             progress_.Show(Name(mac), sent, size);
+                         });
+        QObject::connect(
+            &fleet, &FleetUpgrade::deviceFinished, &watcher,
+            [this](const QString& mac, const FleetDeviceEnd& end) { OnEnded(mac, end); });
+        QObject::connect(&fleet, &FleetUpgrade::rolloutFinished, &watcher,
+                         [this] { session_.Finish(); });
+
+        std::vector<DeviceKey> keys;
+        for (std::size_t i = 0; i < outcomes_.size(); ++i) {
+            const DeviceOutcome& outcome = outcomes_[i];
+            if (outcome.mac.isEmpty()) {
+                Ended(i, texts::kResultFailed, QString(texts::kDidNotAnswer).arg(outcome.device));
+            } else if (!outcome.duplicateOf) {
+                keys.push_back({false, outcome.mac.toStdString()});
+                byMac_[outcome.mac] = i;
+            }
+        }
+        // A device that did not answer is a failure before anything is sent.
+        if (keys.empty() || (failures_ > 0 && !line_.keepGoing)) {
+            for (std::size_t i = 0; i < outcomes_.size(); ++i) {
+                if (outcomes_[i].result.isEmpty() && !outcomes_[i].duplicateOf) {
+                    Ended(i, texts::kResultSkipped, texts::kStoppedAfterFailure);
+                }
+            }
+            return;
+        }
+        const OperationResult started = fleet.Start(
+            keys, password, std::move(image), {line_.parallel, line_.canary, line_.keepGoing});
+        if (!started.Succeeded()) {
+            const QString reason = CheckSentence(started.check, outcomes_.front().device);
+            for (std::size_t i = 0; i < outcomes_.size(); ++i) {
+                if (outcomes_[i].result.isEmpty() && !outcomes_[i].duplicateOf) {
+                    Ended(i, texts::kResultFailed, reason);
+                }
+            }
+            return;
+        }
+        session_.RunUntilFinished(-1);
+    }
+
+    // Stops every device where it stands (Ctrl+C).
+    void Stop() { session_.Core().Fleet().Stop(); }
+
+    // Ctrl+C before the rollout began: every device is said to be skipped.
+    void SkipAll() {
+        for (std::size_t i = 0; i < outcomes_.size(); ++i) {
+            if (outcomes_[i].result.isEmpty() && !outcomes_[i].duplicateOf) {
+                Ended(i, texts::kResultSkipped, texts::kInterrupted);
+            }
+        }
+    }
+
+private:
+    QString Name(const QString& mac) const {
+        const auto found = byMac_.find(mac);
+        return found == byMac_.end() ? Shown(mac) : Shown(outcomes_[found->second].device);
+    }
+
+    void OnStep(const QString& mac, FleetStep step) {
+        if (step == FleetStep::Triggering) {
+            clocks_[mac].start();
+        }
+        if (step == FleetStep::Sending || step == FleetStep::Done) {
+            return; // the bar, then the result
+        }
+        progress_.ShowStep(Name(mac), StepText(step));
+    }
+
+    void OnEnded(const QString& mac, const FleetDeviceEnd& end) {
+        const auto found = byMac_.find(mac);
+        if (found == byMac_.end()) {
+            return;
+        }
+        const std::size_t index = found->second;
+        const auto clock = clocks_.find(mac);
+        outcomes_[index].seconds =
+            clock == clocks_.end() ? 0.0 : static_cast<double>(clock->second.elapsed()) / 1000.0;
+        QString reason = EndReason(end, outcomes_[index].device);
+        // A device never started when the rollout was stopped: skipped, for that reason.
+        const bool neverStarted =
+            end.end == FleetEnd::Interrupted && end.stage == FleetStep::Waiting;
+        progress_.Remove(Name(mac));
+        Ended(index, neverStarted ? QString(texts::kResultSkipped) : ResultText(end.end), reason);
+    }
+
+    // Says how device `index` ended, and then its duplicates.
+    void Ended(std::size_t index, const QString& result, const QString& reason) {
+        DeviceOutcome& outcome = outcomes_[index];
+        outcome.result = result;
+        outcome.reason = reason;
+        progress_.Clear();
+        Tell(outcome);
+        if (result == texts::kResultFailed) {
+            ++failures_;
+            Say(QString(texts::kDeviceFailed).arg(outcome.device, reason));
+        }
+        for (DeviceOutcome& twice : outcomes_) {
+            if (twice.duplicateOf == index) {
+                twice.result = result;
+                twice.reason = QString(texts::kDuplicateDevice).arg(outcome.device);
+                Tell(twice);
+            }
+        }
+        progress_.Draw();
+    }
+
+    void Tell(const DeviceOutcome& outcome) {
+        if (line_.json) {
+            PrintJson(OutcomeJson(outcome));
+        } else {
+            Print(OutcomeLine(outcome));
+        }
+    }
+
+    CtlSession& session_;
+    const CtlCommandLine& line_;
+    std::vector<DeviceOutcome>& outcomes_;
+    std::map<QString, std::size_t> byMac_;
+    std::map<QString, QElapsedTimer> clocks_;
+    UpgradeProgress progress_;
+    int failures_ = 0;
+};
+
+// --dry-run: what the rollout would do, and what would stop it, with nothing sent to a device.
+int PrintPlan(CtlSession& session, const CtlCommandLine& line,
+              const std::vector<DeviceOutcome>& outcomes, const FirmwareImage& image) {
+    int ready = 0;
+    for (const DeviceOutcome& outcome : outcomes) {
+        QString reason;
+        if (outcome.mac.isEmpty()) {
+            reason = QString(texts::kDidNotAnswer).arg(outcome.device);
+        } else if (outcome.duplicateOf) {
+            reason = QString(texts::kDuplicateDevice).arg(outcomes[*outcome.duplicateOf].device);
+        } else if (const OperationResult checked =
+                       session.Core().Fleet().Check({false, outcome.mac.toStdString()});
+                   !checked.Succeeded()) {
+            reason = CheckSentence(checked.check, outcome.device);
+        }
+        const bool usable = reason.isEmpty() || outcome.duplicateOf.has_value();
+        ready += usable && !outcome.duplicateOf ? 1 : 0;
+        const QString result = usable ? texts::kResultReady : texts::kResultFailed;
+        if (line.json) {
+            PrintJson(QJsonObject{{QLatin1String("device"), outcome.device},
+                                  {QLatin1String("mac"), outcome.mac},
+                                  {QLatin1String("ip"), outcome.ip},
+                                  {QLatin1String("loader_mode"), outcome.loaderMode},
+                                  {QLatin1String("result"), result},
+                                  {QLatin1String("reason"), reason}});
+            continue;
+        }
+        QString text =
+            QStringLiteral("%1 %2 %3 %4")
+                .arg(outcome.device, outcome.mac.isEmpty() ? QStringLiteral("-") : outcome.mac,
+                     outcome.ip.isEmpty() ? QStringLiteral("-") : outcome.ip, result);
+        if (outcome.loaderMode) {
+            text += QStringLiteral(" (loader mode)");
+        }
+        if (!reason.isEmpty()) {
+            text += u' ' + reason;
+        }
+        Print(Shown(text) + u'\n');
+    }
+    const auto devices = static_cast<int>(
+        std::count_if(outcomes.begin(), outcomes.end(),
+                      [](const DeviceOutcome& outcome) { return !outcome.duplicateOf; }));
+    Say(QString(texts::kPlan)
+            .arg(ready)
+            .arg(devices)
+            .arg(Latin1(image.Path()))
+            .arg(image.Size())
+            .arg(line.parallel)
+            .arg(line.canary ? texts::kPlanCanary : QLatin1String("")));
+    return ready == devices ? kExitDone : kExitDeviceFailed;
+}
 
 } // namespace
 
 int RunUpgrade(CtlSession& session, const CtlCommandLine& line) {
-    const std::optional<std::vector<DeviceArgument>> devices = ReadDevices(line.devices);
+    const QStringList typed = DeviceTexts(line.devices);
+    if (typed.isEmpty()) {
+        Say(texts::kNoDevicesGiven);
+        return kExitUsage;
+    }
+    const std::optional<std::vector<DeviceArgument>> devices = ReadDevices(typed);
     if (!devices) {
         return kExitUsage;
     }
@@ -86,34 +343,39 @@ int RunUpgrade(CtlSession& session, const CtlCommandLine& line) {
         Say(QString(texts::kImageUnusable).arg(line.image, problem));
         return kExitUsage;
     }
-    const std::optional<QString> password = CurrentPassword(line, line.devices.join(u' '));
-    if (!password) {
-        return kExitUsage;
+    std::optional<QString> password;
+    if (!line.dryRun) {
+        password = CurrentPassword(line, typed.join(u' '));
+        if (!password) {
+            return kExitUsage;
+        }
     }
     if (const int started = session.Start(); started != kExitDone) {
         return started;
     }
-    // Ctrl+C or a SIGTERM stops the rollout where it stands, like "Cancel" in the window, and
-    // still says what became of every device.
+    std::vector<DeviceOutcome> outcomes;
+    Rollout rollout(session, line, outcomes);
+    // Ctrl+C or a SIGTERM stops every device where it stands, like "Cancel" in the window, and
+    // still says what became of each.
     bool interrupted = false;
-    const StopSignals stopSignals([&session, &interrupted] {
+    const StopSignals stopSignals([&session, &interrupted, &rollout] {
         interrupted = true;
-        session.Core().Upgrade().Stop();
+        rollout.Stop();
         session.Finish();
     });
     if (const int sent = session.Discover(line.waitSeconds * 1000); sent != kExitDone) {
         return sent;
     }
 
-    // Each device is known by its MAC address from here on (empty: it did not answer): an
-    // upgrade may change nothing of it, but the confirmation's discovery refills the list the
-    // rows come from.
-    std::vector<DeviceOutcome> outcomes;
+    // Each device is known by its MAC address from here on: the confirmations' discoveries
+    // empty and refill the list the rows come from.
     for (std::size_t i = 0; i < devices->size(); ++i) {
-        DeviceOutcome outcome{line.devices[static_cast<qsizetype>(i)], {}, {}, {}, {}, 0, {}};
+        DeviceOutcome outcome{typed[static_cast<qsizetype>(i)], {}, {}, false, {}, {}, 0, {}};
         if (const std::optional<int> row = session.FindDiscovered((*devices)[i])) {
             outcome.mac = session.Core().DiscoveryList().Text(*row, kMacColumn);
             outcome.ip = session.Core().DiscoveryList().Text(*row, kIpColumn);
+            const DeviceRecord* record = session.DiscoveredRecord(*row);
+            outcome.loaderMode = record != nullptr && record->AgentState == kAgentStateLoader;
             const auto first = std::find_if(
                 outcomes.begin(), outcomes.end(),
                 [&outcome](const DeviceOutcome& earlier) { return earlier.mac == outcome.mac; });
@@ -123,70 +385,28 @@ int RunUpgrade(CtlSession& session, const CtlCommandLine& line) {
         }
         outcomes.push_back(outcome);
     }
-
-    bool stopped = false;
-    for (DeviceOutcome& outcome : outcomes) {
-        if (outcome.duplicateOf) {
-            continue;
-        }
-        if (stopped || interrupted) {
-            outcome.result = texts::kResultSkipped;
-            outcome.reason = interrupted ? texts::kInterrupted : texts::kStoppedAfterFailure;
-            continue;
-        }
-        QElapsedTimer clock;
-        clock.start();
-        std::optional<int> row;
-        if (!outcome.mac.isEmpty()) {
-            const DeviceArgument mac{DeviceArgument::Kind::Mac, outcome.mac.toStdString(), 0};
-            row = session.FindDiscovered(mac);
-            if (!row) { // not in the list the last confirmation left: look once more
-                if (const int sent = session.Discover(line.waitSeconds * 1000); sent != kExitDone) {
-                    return sent;
-                }
-                row = session.FindDiscovered(mac);
-            }
-        }
-        UpgradeResult result;
-        if (row && !interrupted) {
-            result = UpgradeDevice(session, session.DiscoveredKey(*row), *password, image.Share(),
-                                   outcome.device);
-        } else {
-            result.reason = QString(texts::kDidNotAnswer).arg(outcome.device);
-        }
-        if (interrupted && !result.ok) {
-            result.reason = texts::kInterrupted;
-        }
-        outcome.result = result.ok ? texts::kResultOk : texts::kResultFailed;
-        outcome.reason = result.reason;
-        outcome.seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-        if (!result.ok) {
-            // Said as it happens; the summary follows at the end.
-            Say(QString(texts::kDeviceFailed).arg(outcome.device, result.reason));
-        }
-        stopped = !result.ok && !line.keepGoing;
+    if (line.dryRun) {
+        return PrintPlan(session, line, outcomes, image);
     }
-
-    for (DeviceOutcome& outcome : outcomes) {
-        if (outcome.duplicateOf) {
-            const DeviceOutcome& first = outcomes[*outcome.duplicateOf];
-            outcome.result = first.result;
-            outcome.reason = QString(texts::kDuplicateDevice).arg(first.device);
-        }
-    }
-
-    bool allOk = true;
-    QJsonArray array;
-    QString summary;
-    for (const DeviceOutcome& outcome : outcomes) {
-        allOk = allOk && outcome.result == texts::kResultOk;
-        array.append(OutcomeJson(outcome));
-        summary += OutcomeLine(outcome);
-    }
-    if (line.json) {
-        PrintJson(array);
+    if (interrupted) {
+        rollout.SkipAll();
     } else {
-        Print(summary);
+        rollout.Run(*password, std::move(image));
+    }
+
+    std::map<QString, int> counts;
+    bool allOk = true;
+    for (const DeviceOutcome& outcome : outcomes) {
+        const QString result = outcome.result.isEmpty() ? texts::kResultSkipped : outcome.result;
+        ++counts[result];
+        allOk = allOk && result == texts::kResultOk;
+    }
+    if (!line.json) {
+        Print(QString(texts::kRolloutSummary)
+                  .arg(counts[texts::kResultOk])
+                  .arg(counts[texts::kResultFailed])
+                  .arg(counts[texts::kResultSkipped])
+                  .arg(counts[texts::kResultInterrupted]));
     }
     return allOk ? kExitDone : kExitDeviceFailed;
 }

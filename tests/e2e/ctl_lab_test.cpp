@@ -191,6 +191,17 @@ protected:
             30000);
     }
 
+    // upgrade --json: one object a line, each written as its device ended.
+    static QJsonArray JsonLines(const QString& text) {
+        QJsonArray objects;
+        for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) {
+            const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8());
+            EXPECT_TRUE(document.isObject()) << line.toStdString();
+            objects.append(document.object());
+        }
+        return objects;
+    }
+
     static QJsonArray JsonArray(const QString& text) {
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
         EXPECT_TRUE(document.isArray()) << text.toStdString();
@@ -302,7 +313,7 @@ TEST_F(CtlInTheLab, UpgradesTwoSwitchesInTurnEachWithTheWholeImage) {
              Ip(0), QString::fromStdString(MacText(lab.switches[1].mac))},
             {QStringLiteral("FENWICK_PASSWORD=admin")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QJsonArray results = JsonArray(run.out);
+    const QJsonArray results = JsonLines(run.out);
     ASSERT_EQ(results.size(), 2);
     for (qsizetype i = 0; i < 2; ++i) {
         const QJsonObject result = results[i].toObject();
@@ -313,6 +324,50 @@ TEST_F(CtlInTheLab, UpgradesTwoSwitchesInTurnEachWithTheWholeImage) {
     }
     EXPECT_EQ(StoredImage(0), Read(image));
     EXPECT_EQ(StoredImage(1), Read(image));
+}
+
+TEST_F(CtlInTheLab, EightSwitchesFromStandardInputFourAtATimeEachGetTheWholeImage) {
+    ASSERT_GE(lab.switches.size(), 10u);
+    const QString image = Image(QStringLiteral("fleet.hex"), 24 * 1024 + 5);
+    const std::vector<std::size_t> rack = {0, 1, 2, 5, 6, 7, 8, 9}; // not the loader-mode one
+    QByteArray list = "# rack 7, top to bottom\n\n";
+    for (const std::size_t position : rack) {
+        // One by its MAC address, the others by address, one with a comment after it.
+        list += (position == 6 ? MacText(lab.switches[position].mac) : IpText(position)) +
+                std::string(position == 7 ? "  # the spare\n" : "\n");
+    }
+    QProcess* upgrade =
+        Start({QStringLiteral("upgrade"), QStringLiteral("--json"), QStringLiteral("--parallel"),
+               QStringLiteral("4"), QStringLiteral("--image"), image, QStringLiteral("-")},
+              {QStringLiteral("FENWICK_PASSWORD=admin")});
+    upgrade->write(list);
+    upgrade->closeWriteChannel();
+    // Each device's line is written as it ends: the first comes while the rest still run.
+    QString out;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            upgrade->waitForReadyRead(50);
+            out += QString::fromUtf8(upgrade->readAllStandardOutput());
+            return out.contains(u'\n');
+        },
+        120000))
+        << upgrade->readAllStandardError().toStdString();
+    EXPECT_EQ(upgrade->state(), QProcess::Running) << "the first line came at the end";
+    ASSERT_TRUE(upgrade->waitForFinished(240000));
+    out += QString::fromUtf8(upgrade->readAllStandardOutput());
+    EXPECT_EQ(upgrade->exitCode(), 0) << upgrade->readAllStandardError().toStdString();
+    const QJsonArray results = JsonLines(out);
+    ASSERT_EQ(results.size(), 8) << out.toStdString();
+    QStringList ips;
+    for (const QJsonValue& result : results) {
+        EXPECT_EQ(result.toObject()[QStringLiteral("result")].toString(), QStringLiteral("ok"))
+            << result.toObject()[QStringLiteral("reason")].toString().toStdString();
+        ips << result.toObject()[QStringLiteral("ip")].toString();
+    }
+    for (const std::size_t position : rack) {
+        EXPECT_TRUE(ips.contains(Ip(position))) << IpText(position);
+        EXPECT_EQ(StoredImage(position), Read(image)) << IpText(position);
+    }
 }
 
 TEST_F(CtlInTheLab, AFailureMidRackStopsTheRestUnlessKeepGoing) {
@@ -329,7 +384,7 @@ TEST_F(CtlInTheLab, AFailureMidRackStopsTheRestUnlessKeepGoing) {
 
     const CtlRun stopped = Run(rack, password);
     EXPECT_EQ(stopped.exitCode, 1);
-    QJsonArray results = JsonArray(stopped.out);
+    QJsonArray results = JsonLines(stopped.out);
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[0].toObject()[QStringLiteral("result")].toString(), QStringLiteral("failed"));
     EXPECT_TRUE(results[0].toObject()[QStringLiteral("reason")].toString().contains(
@@ -341,7 +396,7 @@ TEST_F(CtlInTheLab, AFailureMidRackStopsTheRestUnlessKeepGoing) {
 
     const CtlRun kept = Run(rack + QStringList{QStringLiteral("--keep-going")}, password);
     EXPECT_EQ(kept.exitCode, 1);
-    results = JsonArray(kept.out);
+    results = JsonLines(kept.out);
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[0].toObject()[QStringLiteral("result")].toString(), QStringLiteral("failed"));
     EXPECT_EQ(results[1].toObject()[QStringLiteral("result")].toString(), QStringLiteral("ok"))
@@ -629,10 +684,9 @@ TEST_F(CtlInTheLab, CtrlCStopsARolloutAndStillSaysWhatBecameOfEachDevice) {
     ASSERT_TRUE(upgrade->waitForFinished(10000)) << "Ctrl+C did not stop it";
     EXPECT_EQ(upgrade->exitStatus(), QProcess::NormalExit) << "it died instead of ending";
     EXPECT_EQ(upgrade->exitCode(), 1);
-    const QJsonArray results = JsonArray(QString::fromUtf8(upgrade->readAllStandardOutput()));
+    const QJsonArray results = JsonLines(QString::fromUtf8(upgrade->readAllStandardOutput()));
     ASSERT_EQ(results.size(), 2);
-    EXPECT_EQ(results[0].toObject()[QStringLiteral("result")].toString(), QStringLiteral("failed"));
-    EXPECT_EQ(results[0].toObject()[QStringLiteral("reason")].toString(),
+    EXPECT_EQ(results[0].toObject()[QStringLiteral("result")].toString(),
               QStringLiteral("interrupted"));
     EXPECT_EQ(results[1].toObject()[QStringLiteral("result")].toString(),
               QStringLiteral("skipped"));
@@ -688,7 +742,7 @@ TEST_F(CtlInTheLab, ASwitchNamedTwiceIsUpgradedOnce) {
              Ip(0), QString::fromStdString(MacText(lab.switches[0].mac))},
             {QStringLiteral("FENWICK_PASSWORD=admin")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QJsonArray results = JsonArray(run.out);
+    const QJsonArray results = JsonLines(run.out);
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[0].toObject()[QStringLiteral("result")].toString(), QStringLiteral("ok"));
     const QJsonObject twice = results[1].toObject();
@@ -719,7 +773,7 @@ TEST_F(CtlInTheLab, AnImageChangedDuringTheRolloutFailsTheDevicesStillToCome) {
     file.close();
     ASSERT_TRUE(upgrade->waitForFinished(120000));
     EXPECT_EQ(upgrade->exitCode(), 1);
-    const QJsonArray results = JsonArray(QString::fromUtf8(upgrade->readAllStandardOutput()));
+    const QJsonArray results = JsonLines(QString::fromUtf8(upgrade->readAllStandardOutput()));
     ASSERT_EQ(results.size(), 2);
     for (const QJsonValue& result : results) {
         EXPECT_EQ(result.toObject()[QStringLiteral("result")].toString(), QStringLiteral("failed"));
@@ -747,7 +801,7 @@ TEST_F(CtlInTheLab, ASwitchsErrorTextReachesTheTerminalWithoutItsEscapes) {
         EXPECT_FALSE(output.contains(u'\x1b') || output.contains(u'\x07')) << output.toStdString();
     }
     const CtlRun json = Run(QStringList{QStringLiteral("--json")} + upgrade, password);
-    EXPECT_TRUE(JsonArray(json.out)[0].toObject()[QStringLiteral("reason")].toString().contains(
+    EXPECT_TRUE(JsonLines(json.out)[0].toObject()[QStringLiteral("reason")].toString().contains(
         QString::fromStdString(hostile)))
         << "JSON carries the exact text";
     Control("tftp-error " + IpText(2) + " off");
@@ -793,7 +847,7 @@ TEST_F(CtlInTheLab, AnUpgradeNotConfirmedFailsAndNeverHangs) {
                              QStringLiteral("--image"), image, Ip(1)},
                             password);
     EXPECT_EQ(late.exitCode, 1);
-    QJsonArray results = JsonArray(late.out);
+    QJsonArray results = JsonLines(late.out);
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].toObject()[QStringLiteral("reason")].toString(),
               QStringLiteral("the device did not come back"));
@@ -820,7 +874,7 @@ TEST_F(CtlInTheLab, AnUpgradeNotConfirmedFailsAndNeverHangs) {
     EXPECT_EQ(std::system(("ip link set dev " + link + " up").c_str()), 0);
     ASSERT_TRUE(ended) << "the command waited for a result that could not come";
     EXPECT_EQ(upgrade->exitCode(), 1);
-    results = JsonArray(QString::fromUtf8(upgrade->readAllStandardOutput()));
+    results = JsonLines(QString::fromUtf8(upgrade->readAllStandardOutput()));
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].toObject()[QStringLiteral("result")].toString(), QStringLiteral("failed"));
     EXPECT_NE(before, Read(image));

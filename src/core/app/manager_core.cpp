@@ -4,6 +4,9 @@
 #include "core/config/password_change.h"
 #include "core/config/remote_addition.h"
 #include "core/config/web_access.h"
+#include "core/firmware/firmware_texts.h"
+#include "core/firmware/fleet_upgrade.h"
+#include "core/firmware/tftp_port.h"
 #include "core/firmware/tftp_transfer.h"
 #include "core/firmware/upgrade_confirmation.h"
 #include "core/firmware/upgrade_launch.h"
@@ -62,8 +65,9 @@ ManagerCore::ManagerCore(ProgramState& state, Ports ports, ConfigFolders folders
                                                  std::move(applicationName))),
       upgradeConfirmation_(std::make_unique<UpgradeConfirmation>(state.Reply, boxes_, ports.timers,
                                                                  *discovery_, *sockets_)),
-      tftp_(std::make_unique<TftpTransfer>(state.Upgrade, upgradeBoxes_, ports.sockets,
-                                           ports.timers, *eventLog_, *upgradeConfirmation_)),
+      tftpPort_(std::make_unique<TftpPort>(ports.sockets)),
+      tftp_(std::make_unique<TftpTransfer>(state.Upgrade, upgradeBoxes_, *tftpPort_, ports.timers,
+                                           *eventLog_, upgradeConfirmation_.get())),
       selection_(std::make_unique<DeviceSelection>(state, ports.prompts, lists_)),
       setRequest_(std::make_unique<SetRequest>(state, *sockets_, *monitor_, *setReplies_)),
       configurationSet_(
@@ -74,12 +78,23 @@ ManagerCore::ManagerCore(ProgramState& state, Ports ports, ConfigFolders folders
       upgradeLaunch_(std::make_unique<UpgradeLaunch>(state, ports.prompts, ports.localAddresses,
                                                      *selection_, lists_, *upgradeConfirmation_)),
       upgradeStart_(new UpgradeStart(state, ports.upgradePrompts, *sockets_, ports.timers, *tftp_,
-                                     *upgradeConfirmation_, *setReplies_, this)) {
+                                     *upgradeConfirmation_, *setReplies_, this)),
+      fleet_(std::make_unique<FleetUpgrade>(
+          state, *sockets_, *tftpPort_, ports.timers, *eventLog_, *setReplies_, *discovery_,
+          ports.localAddresses, lists_,
+          [this](const QString& macText) { return UpgradeHolds(macText); })) {
     new SelectionRule(lists_.discovery, lists_.discoverySelection, lists_.monitor,
                       lists_.monitorSelection, this);
 }
 
 ManagerCore::~ManagerCore() = default;
+
+bool ManagerCore::UpgradeHolds(const QString& macText) const {
+    if (upgradeConfirmation_->Pending()) {
+        return Latin1(FieldText(state_.Reply.ConfirmationTargetMac)) == macText;
+    }
+    return upgradeStart_->Busy() && upgradeStart_->TargetMacText() == macText;
+}
 
 void ManagerCore::Initialise() {
     TellResults();
@@ -190,6 +205,10 @@ UpgradeBegin ManagerCore::UpgradeDevice(const DeviceKey& device, const QString& 
         return OperationResult::Failure(ResultKind::CheckFailed, {}, {},
                                         FailedCheck::UpgradeUnderWay);
     }
+    if (fleet_->Holds(QString::fromStdString(device.macText))) {
+        return OperationResult::Failure(ResultKind::CheckFailed, texts::kDeviceInRollout,
+                                        texts::kCaptionError, FailedCheck::UpgradeUnderWay);
+    }
     if (OperationResult chosen = upgradeLaunch_->ChooseForUpgrade(device); !chosen.Succeeded()) {
         return chosen;
     }
@@ -295,7 +314,17 @@ void ManagerCore::FinishAddItem() {
 }
 
 bool ManagerCore::ChooseForUpgrade() {
-    return upgradeLaunch_->ChooseForUpgrade();
+    if (!upgradeLaunch_->ChooseForUpgrade()) {
+        return false;
+    }
+    // The window opens on the device chosen; the rollout holding it would send it two images.
+    if (fleet_->Holds(Latin1(FieldText(state_.Reply.UpgradeTargetMac)))) {
+        Tell(ports_.prompts,
+             OperationResult::Failure(ResultKind::CheckFailed, texts::kDeviceInRollout,
+                                      texts::kCaptionError));
+        return false;
+    }
+    return true;
 }
 
 void ManagerCore::OpenWebAccess() {

@@ -26,6 +26,8 @@ namespace fenwick {
 
 class DiscoveryService;
 class EventLog;
+class FleetUpgrade;
+class TftpPort;
 class TftpTransfer;
 class ListExport;
 class LivenessPolling;
@@ -154,6 +156,11 @@ public:
     UpgradeStart& Upgrade() { return *upgradeStart_; }
     // The firmware transfer the upgrade window follows and cancels.
     TftpTransfer& Tftp() { return *tftp_; }
+    // Many devices upgraded at once (the "Upgrade many switches" window and fenwickctl's
+    // rollouts); never a device the single upgrade holds, nor the other way round.
+    FleetUpgrade& Fleet() { return *fleet_; }
+    // Whether the single upgrade (its wait, its transfer or its confirmation) holds the device.
+    bool UpgradeHolds(const QString& macText) const;
     // The monitor list's entries; livenessChanged tells a program each device's liveness.
     MonitorListService& MonitorService() { return *monitor_; }
     // What the TrapIndicator shows; the window follows its signal.
@@ -214,6 +221,7 @@ private:
     std::unique_ptr<ReplyDispatcher> dispatcher_;
     std::unique_ptr<LivenessPolling> polling_;
     std::unique_ptr<UpgradeConfirmation> upgradeConfirmation_;
+    std::unique_ptr<TftpPort> tftpPort_;
     std::unique_ptr<TftpTransfer> tftp_;
     std::unique_ptr<DeviceSelection> selection_;
     std::unique_ptr<SetRequest> setRequest_;
@@ -223,6 +231,8 @@ private:
     std::unique_ptr<WebAccess> webAccess_;
     std::unique_ptr<UpgradeLaunch> upgradeLaunch_;
     UpgradeStart* upgradeStart_;
+    // Before the port its transfers hold goes.
+    std::unique_ptr<FleetUpgrade> fleet_;
 };
 
 } // namespace fenwick

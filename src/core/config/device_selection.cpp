@@ -114,9 +114,7 @@ OperationResult DeviceSelection::Choose(const DeviceKey& device, DeviceCommand c
     return ChooseEntry(device.inMonitor, *index, command);
 }
 
-OperationResult DeviceSelection::ChooseEntry(bool fromMonitor, int index, DeviceCommand command) {
-    const DeviceTable& table = fromMonitor ? state_.MonitorTable : state_.DiscoveryTable;
-    const DeviceRecord& record = table[static_cast<std::size_t>(index)];
+OperationResult CheckAgentVersions(const DeviceRecord& record, DeviceCommand command) {
     switch (JudgeAgent(record)) {
     case AgentVerdict::ProtocolNotSupported:
         return Refused(texts::kProtocolNotSupported, FailedCheck::ProtocolNotSupported);
@@ -130,6 +128,15 @@ OperationResult DeviceSelection::ChooseEntry(bool fromMonitor, int index, Device
         break;
     case AgentVerdict::Usable:
         break;
+    }
+    return OperationResult::Success();
+}
+
+OperationResult DeviceSelection::ChooseEntry(bool fromMonitor, int index, DeviceCommand command) {
+    const DeviceTable& table = fromMonitor ? state_.MonitorTable : state_.DiscoveryTable;
+    const DeviceRecord& record = table[static_cast<std::size_t>(index)];
+    if (OperationResult usable = CheckAgentVersions(record, command); !usable.Succeeded()) {
+        return usable;
     }
     state_.Selection.SelectedIndex = index;
     if (command == DeviceCommand::Configuration && record.AgentState == kAgentStateLoader) {

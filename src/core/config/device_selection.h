@@ -44,6 +44,11 @@ struct DeviceKey {
     std::string macText;
 };
 
+// Whether `record`'s agent can take `command` for its protocol and interface versions; the
+// refusal the button gives otherwise (interface version 0 refused without a word, except for an
+// upgrade).
+[[nodiscard]] OperationResult CheckAgentVersions(const DeviceRecord& record, DeviceCommand command);
+
 class DeviceSelection {
 public:
     DeviceSelection(ProgramState& state, UserPrompts& prompts, MainLists lists);

@@ -34,6 +34,9 @@ inline constexpr QLatin1String kTriggerFail("Trigger fail");
 inline constexpr QLatin1String kCreatTftpSocketError("Creat tftp socket error");
 inline constexpr QLatin1String kBindTftpsSocketError("Bind tftps socket error");
 inline constexpr QLatin1String kWriteRequestSendError("Write request send error");
+// Two transfers to one device could not tell their acknowledgements apart.
+inline constexpr QLatin1String
+    kDeviceTransferRunning("Another upgrade is sending an image to this device");
 inline constexpr QLatin1String kOpenFirmwareFileError("Open firmware file error");
 inline constexpr QLatin1String kUpgradeFailSend("Upgrade fail!!!!");
 // The image file changed while it was being sent: the transfer stops there.
@@ -59,6 +62,13 @@ inline constexpr QLatin1String kUpgradeSuccessful("Upgrade successful");
 inline constexpr QLatin1String kUpgradeFail("Upgrade fail");
 inline constexpr QLatin1String kCaptionUpgradeResult("information");
 // "Firmware upgrade" while the last upgrade still waits for its device to come back.
+// Many devices at once, and the single upgrade beside them: never both on one device.
+inline constexpr QLatin1String
+    kRolloutUnderWay("An upgrade of many switches is under way; wait for it or stop it");
+inline constexpr QLatin1String
+    kDeviceUpgradedAlone("This switch is being upgraded in the \"Firmware upgrade\" window");
+inline constexpr QLatin1String kDeviceInRollout(
+    "This switch is being upgraded in the \"Upgrade many switches\" window; nothing was sent");
 inline constexpr QLatin1String kUpgradeBeingConfirmed(
     "The last upgrade is still being confirmed; wait for its result before starting another");
 

@@ -21,6 +21,7 @@
 
 #include "core/config/device_selection.h"
 #include "core/firmware/firmware_image.h"
+#include "core/lists/main_lists.h"
 #include "core/support/operation_result.h"
 
 #include <QObject>
@@ -39,7 +40,6 @@ class ProtocolSockets;
 class SetReplies;
 class TftpPort;
 class Timers;
-struct MainLists;
 struct ProgramState;
 
 // Where a device of a rollout stands.
@@ -62,7 +62,7 @@ enum class FleetEnd {
 
 struct FleetPolicy {
     static constexpr int kMaxParallel = 16;
-    int parallel = 1; // devices in flight at most, 1 to kMaxParallel
+    int parallel = 1;       // devices in flight at most, 1 to kMaxParallel
     bool canary = false;    // the first device alone, the others once it is confirmed
     bool keepGoing = false; // a failure does not stop new devices from starting
 };
@@ -82,7 +82,7 @@ public:
     // `heldElsewhere` tells whether the single upgrade holds the device with that MAC text.
     FleetUpgrade(ProgramState& state, ProtocolSockets& sockets, TftpPort& tftp, Timers& timers,
                  EventLog& log, SetReplies& replies, DiscoveryService& discovery,
-                 const LocalAddresses& addresses, const MainLists& lists,
+                 const LocalAddresses& addresses, MainLists lists,
                  std::function<bool(const QString&)> heldElsewhere, QObject* parent = nullptr);
     ~FleetUpgrade() override;
 
@@ -120,18 +120,26 @@ signals:
     void rolloutFinished();
 
 private:
-    class Device;
+    struct Device;
     struct Plan;
 
+    // Devices start while there is room, the canary alone.
     void StartMore();
-    void StartDevice(Device& device);
-    void OnDeviceEnded(Device& device, FleetDeviceEnd end);
-    // The trigger gate: the next device waiting for it sends its trigger.
+    // The trigger of the next device queued for it, when none waits for its answer.
     void OpenTriggerGate();
-    // The confirmation's discovery for a device whose restart wait has ended.
+    void SendTrigger(Device& device);
+    void OnTriggerWaitEnded(Device& device);
+    void StartTransfer(Device& device);
+    void OnTransferFinished(Device& device, const OperationResult& result);
+    // The restart wait has ended: the device answers a discovery sent now, or one sent less
+    // than a second ago.
     void JoinConfirmation(Device& device);
     void OnAnswerHeard(const QString& macText, int command);
     void OnTriggerRefused(const QString& macText, const QString& deviceText);
+    // Every end of a device: its timers stopped, its end reported, the rollout's policy
+    // applied, and the next devices started.
+    void End(Device& device, FleetEnd end, OperationResult result);
+    void SetStep(Device& device, FleetStep step);
     void FinishIfDone();
 
     ProgramState& state_;
@@ -141,9 +149,11 @@ private:
     EventLog& log_;
     DiscoveryService& discovery_;
     const LocalAddresses& addresses_;
-    const MainLists& lists_;
+    MainLists lists_;
     std::function<bool(const QString&)> heldElsewhere_;
-    std::unique_ptr<Plan> plan_; // the rollout under way; null between rollouts
+    std::unique_ptr<Plan> plan_; // the rollout under way, or the last one
+    // The rollout before, kept while a slot of the last one's signals may still run in it.
+    std::unique_ptr<Plan> previous_;
 };
 
 } // namespace fenwick

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <utility>
 
 namespace fenwick {
 namespace {
@@ -19,37 +20,45 @@ OperationResult LocalFailure(const QString& text) {
 
 } // namespace
 
-TftpTransfer::TftpTransfer(UpgradeValues& upgrade, UnstackedBoxes& boxes,
-                           DatagramSocketFactory& sockets, Timers& timers, EventLog& log,
-                           UpgradeConfirmation& confirmation, QObject* parent)
-    : QObject(parent), upgrade_(upgrade), boxes_(boxes), sockets_(sockets), log_(log),
+TftpTransfer::TftpTransfer(UpgradeValues& upgrade, UnstackedBoxes& boxes, TftpPort& port,
+                           Timers& timers, EventLog& log, UpgradeConfirmation* confirmation,
+                           QObject* parent)
+    : QObject(parent), upgrade_(upgrade), boxes_(boxes), port_(port), log_(log),
       confirmation_(confirmation),
       dataTimer_(timers.Create(Timers::Kind::Periodic, [this] { OnDataTick(); })),
       requestTimer_(timers.Create(Timers::Kind::Periodic, [this] { OnRequestTick(); })),
       pause_(timers.Create(Timers::Kind::SingleShot, [this] { FinishTransfer(); })) {}
 
-TftpTransfer::~TftpTransfer() = default;
+TftpTransfer::~TftpTransfer() {
+    if (attached_) {
+        port_.Detach(device_);
+    }
+}
 
 bool TftpTransfer::StartTftpTransfer(FirmwareImage image) {
     if (state_ != TftpState::Idle) {
         return false; // one transfer at a time: there is one port and one set of values
     }
-    std::unique_ptr<DatagramSocket> socket = sockets_.Create();
-    if (!socket) {
+    const std::uint32_t device = upgrade_.UpgradeTargetIp;
+    switch (port_.Attach(device, [this](std::span<const std::uint8_t> datagram,
+                                        DatagramSource source) { OnDatagram(datagram, source); })) {
+    case TftpPort::Attaching::Attached:
+        break;
+    case TftpPort::Attaching::NotCreated:
         return RefuseStart(texts::kCreatTftpSocketError);
-    }
-    if (socket->Bind(kLocalPort) != 0) {
+    case TftpPort::Attaching::NotBound:
         return RefuseStart(texts::kBindTftpsSocketError);
+    case TftpPort::Attaching::DeviceTaken:
+        return RefuseStart(texts::kDeviceTransferRunning);
     }
+    attached_ = true;
+    device_ = device;
     // From the clean state every end leaves; the write request's retry count is the run's.
     ResetTransferState();
     counters_.RequestRetries = 0;
     image_ = std::move(image);
     counters_.FirmwareFileSize = image_.Size();
     upgrade_.UpgradeBytesSent = 0;
-    socket_ = std::move(socket);
-    socket_->SetReadyCallback([this] { OnDatagram(); });
-    device_ = upgrade_.UpgradeTargetIp;
     state_ = TftpState::Requesting;
     ++transferNumber_;
     emit runningChanged(true);
@@ -101,7 +110,7 @@ bool TftpTransfer::EndTransfer() {
     dataTimer_->Stop();
     requestTimer_->Stop();
     pause_->Stop();
-    CloseSocketAndImage();
+    DetachAndCloseImage();
     ResetTransferState();
     counters_.RequestRetries = 0; // RequestTickSeen is kept for the run, as the retry rule says
     upgrade_.UpgradeBytesSent = 0;
@@ -118,14 +127,8 @@ void TftpTransfer::Tell(const QString& text, const QString& caption, UserPrompts
     boxes_.Show(text, caption, icon);
 }
 
-void TftpTransfer::OnDatagram() {
-    if (!socket_) {
-        return;
-    }
-    std::array<std::uint8_t, kTftpBlockSize> buffer{};
-    DatagramSource source;
-    const int length = socket_->Receive(buffer, source);
-    if (length < 0 || source.address != device_ ||
+void TftpTransfer::OnDatagram(std::span<const std::uint8_t> datagram, DatagramSource source) {
+    if (source.address != device_ ||
         (state_ != TftpState::Requesting && state_ != TftpState::Sending)) {
         return;
     }
@@ -135,8 +138,7 @@ void TftpTransfer::OnDatagram() {
     if (counters_.DevicePort && source.port != *counters_.DevicePort) {
         return;
     }
-    const TftpReply reply = ParseTftpReply(
-        std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(length)));
+    const TftpReply reply = ParseTftpReply(datagram);
     switch (reply.kind) {
     case TftpReply::Kind::Acknowledgement:
         if (reply.block == 0 && state_ == TftpState::Requesting) {
@@ -246,7 +248,7 @@ bool TftpTransfer::SendWriteRequest() {
     const std::span<const std::uint8_t> request =
         BuildTftpWriteRequest(buffer, FieldText(upgrade_.FirmwarePath));
     counters_.DataTickSeen = false;
-    if (socket_->SendTo(request, device_, kDevicePort) != 0) {
+    if (port_.SendTo(request, device_, kDevicePort) != 0) {
         Tell(texts::kWriteRequestSendError, texts::kCaptionError, UserPrompts::Icon::Error);
         return false;
     }
@@ -290,7 +292,7 @@ void TftpTransfer::SendDataPacket(std::span<const std::uint8_t> data, std::uint1
     TftpDataBuffer buffer;
     const std::span<const std::uint8_t> packet = BuildTftpData(buffer, block, data);
     counters_.DataTickSeen = false;
-    if (socket_->SendTo(packet, device_, kDevicePort) != 0) {
+    if (port_.SendTo(packet, device_, kDevicePort) != 0) {
         // Timer 1 resends in due course.
         Tell(texts::kUpgradeFailSend, texts::kCaptionError, UserPrompts::Icon::Error);
     }
@@ -301,7 +303,9 @@ void TftpTransfer::FinishTransfer() {
         return;
     }
     EndTransfer();
-    confirmation_.ConfirmUpgrade();
+    if (confirmation_ != nullptr) {
+        confirmation_->ConfirmUpgrade();
+    }
     // The upgrade's result is the confirmation's: the transfer has handed over to it.
     emit transferFinished(OperationResult::Success());
     emit transferEnded(true);
@@ -321,9 +325,9 @@ void TftpTransfer::LogUpgradeEvent(const QString& text) {
     log_.AppendUpgradeFailure(device_, TextView(bytes));
 }
 
-void TftpTransfer::CloseSocketAndImage() {
-    if (socket_) {
-        socket_->Close();
+void TftpTransfer::DetachAndCloseImage() {
+    if (std::exchange(attached_, false)) {
+        port_.Detach(device_);
     }
     image_.Close();
 }

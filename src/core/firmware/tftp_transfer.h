@@ -20,8 +20,8 @@
 #pragma once
 
 #include "core/firmware/firmware_image.h"
+#include "core/firmware/tftp_port.h"
 #include "core/monitor/event_log.h"
-#include "core/ports/datagram_socket.h"
 #include "core/ports/timers.h"
 #include "core/state/upgrade_values.h"
 #include "core/support/unstacked_boxes.h"
@@ -49,7 +49,7 @@ class TftpTransfer final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr std::uint16_t kLocalPort = 64517;
+    static constexpr std::uint16_t kLocalPort = TftpPort::kLocalPort;
     static constexpr std::uint16_t kDevicePort = 69;
     static constexpr int kTickMilliseconds = 1000; // timers 1 and 2
     // Retry policy: each timer lets one tick pass after a send and resends on the next. The
@@ -64,17 +64,18 @@ public:
     // fits the box's 100-character text).
     static constexpr std::size_t kErrorTextLimit = 45;
 
-    // Reads UpgradeTargetIp and FirmwarePath from `state` and keeps UpgradeBytesSent there; a
-    // completed transfer hands over to `confirmation`.
-    TftpTransfer(UpgradeValues& upgrade, UnstackedBoxes& boxes, DatagramSocketFactory& sockets,
-                 Timers& timers, EventLog& log, UpgradeConfirmation& confirmation,
-                 QObject* parent = nullptr);
+    // Reads UpgradeTargetIp and FirmwarePath from `upgrade` and keeps UpgradeBytesSent there; a
+    // completed transfer hands over to `confirmation` (null: whoever follows transferFinished
+    // confirms). Every transfer shares `port` with the others running.
+    TftpTransfer(UpgradeValues& upgrade, UnstackedBoxes& boxes, TftpPort& port, Timers& timers,
+                 EventLog& log, UpgradeConfirmation* confirmation, QObject* parent = nullptr);
     ~TftpTransfer() override;
 
-    // Takes the image opened at "Start", opens the socket on kLocalPort, starts timer 2 and
-    // sends the write request to UpgradeTargetIp. false after "Creat tftp socket error", "Bind
-    // tftps socket error" (also while another program holds the port) or "Write request send
-    // error", and while a transfer already runs; nothing then runs. A transfer that timer 2 took
+    // Takes the image opened at "Start", takes UpgradeTargetIp's datagrams on kLocalPort, starts
+    // timer 2 and sends the write request to UpgradeTargetIp. false after "Creat tftp socket
+    // error", "Bind tftps socket error" (also while another program holds the port) or "Write
+    // request send error", while a transfer to that device already runs, and while this one
+    // runs; nothing then runs. A transfer that timer 2 took
     // on while the "Write request send error" box was open (the device answered the resent
     // request) goes on, and Start returns true.
     [[nodiscard]] bool StartTftpTransfer(FirmwareImage image);
@@ -122,7 +123,7 @@ private:
     // Clears the data side of the transfer (the write request's retry count is kept for the
     // run of the program): every start begins from it and every end leaves it.
     void ResetTransferState();
-    void OnDatagram();
+    void OnDatagram(std::span<const std::uint8_t> datagram, DatagramSource source);
     void OnDataTick();    // timer 1
     void OnRequestTick(); // timer 2
     void OnAcknowledgement(std::uint16_t block);
@@ -146,16 +147,16 @@ private:
     // another begin, before it returns.
     void Tell(const QString& text, const QString& caption, UserPrompts::Icon icon);
     void LogUpgradeEvent(const QString& text);
-    void CloseSocketAndImage();
+    void DetachAndCloseImage();
     void ShowUpgradeState(const QString& text);
     QString BytesText(QLatin1String format) const;
 
     UpgradeValues& upgrade_;
     UnstackedBoxes& boxes_;
-    DatagramSocketFactory& sockets_;
+    TftpPort& port_;
     EventLog& log_;
-    UpgradeConfirmation& confirmation_;
-    std::unique_ptr<DatagramSocket> socket_;
+    UpgradeConfirmation* confirmation_;
+    bool attached_ = false; // device_'s datagrams come here
     FirmwareImage image_;
     std::unique_ptr<Timer> dataTimer_;    // timer 1
     std::unique_ptr<Timer> requestTimer_; // timer 2

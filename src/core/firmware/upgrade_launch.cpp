@@ -57,12 +57,8 @@ OperationResult UpgradeLaunch::CheckNoneConfirming() const {
     return refused;
 }
 
-OperationResult UpgradeLaunch::LaunchUpgrade() {
-    const bool inMonitor = state_.Selection.SelectedInMonitor == kChosenInMonitor;
-    const DeviceTable& table = inMonitor ? state_.MonitorTable : state_.DiscoveryTable;
-    const int rows = inMonitor ? lists_.monitor.RowCount() : lists_.discovery.RowCount();
-    const DeviceRecord& device = selection_.Chosen();
-
+OperationResult CheckUpgradeAddress(const DeviceRecord& device, const DeviceTable& table, int rows,
+                                    const LocalAddresses& addresses) {
     const auto shown = table.begin() + std::clamp(rows, 0, static_cast<int>(table.size()));
     const auto sharing = std::count_if(table.begin(), shown, [&device](const DeviceRecord& record) {
         return record.IpAddress == device.IpAddress;
@@ -70,20 +66,30 @@ OperationResult UpgradeLaunch::LaunchUpgrade() {
     if (sharing >= 2) {
         return Refused(FailedCheck::DuplicateIp, texts::kUpgradeDuplicateIp);
     }
-    if (!InManagerSubnet(device.IpAddress)) {
+    const std::vector<InterfaceAddress> local = addresses.List();
+    const bool inSubnet =
+        std::any_of(local.begin(), local.end(), [&device](const InterfaceAddress& own) {
+            return CheckSameSubnet(device.IpAddress, own.address, own.mask);
+        });
+    if (!inSubnet) {
         return Refused(FailedCheck::NotInSubnet, texts::kNotSameSubnet);
+    }
+    return OperationResult::Success();
+}
+
+OperationResult UpgradeLaunch::LaunchUpgrade() {
+    const bool inMonitor = state_.Selection.SelectedInMonitor == kChosenInMonitor;
+    const DeviceTable& table = inMonitor ? state_.MonitorTable : state_.DiscoveryTable;
+    const int rows = inMonitor ? lists_.monitor.RowCount() : lists_.discovery.RowCount();
+    const DeviceRecord& device = selection_.Chosen();
+    if (OperationResult reachable = CheckUpgradeAddress(device, table, rows, addresses_);
+        !reachable.Succeeded()) {
+        return reachable;
     }
     SetFieldText(state_.Reply.UpgradeTargetMac, FieldText(device.MacText));
     state_.Upgrade.UpgradeTargetIp = device.IpAddress;
     state_.Upgrade.UpgradeTargetInMonitor = inMonitor;
     return OperationResult::Success();
-}
-
-bool UpgradeLaunch::InManagerSubnet(std::uint32_t device) const {
-    const std::vector<InterfaceAddress> local = addresses_.List();
-    return std::any_of(local.begin(), local.end(), [device](const InterfaceAddress& own) {
-        return CheckSameSubnet(device, own.address, own.mask);
-    });
 }
 
 } // namespace fenwick

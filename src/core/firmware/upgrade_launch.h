@@ -14,6 +14,13 @@ class DeviceSelection;
 class UpgradeConfirmation;
 struct DeviceKey;
 
+// Whether the device `record`, an entry of `table` whose first `rows` entries its list shows,
+// can be reached for an upgrade: no other entry of its list has its address (the trigger and the
+// transfer would reach either), and it is in one of `addresses`' subnets (TFTP is not routed).
+[[nodiscard]] OperationResult CheckUpgradeAddress(const DeviceRecord& record,
+                                                  const DeviceTable& table, int rows,
+                                                  const LocalAddresses& addresses);
+
 class UpgradeLaunch {
 public:
     UpgradeLaunch(ProgramState& state, UserPrompts& prompts, const LocalAddresses& addresses,
@@ -35,7 +42,6 @@ private:
     // within the list it was chosen in, and a device in none of the manager's subnets; then
     // makes it the upgrade's target.
     [[nodiscard]] OperationResult LaunchUpgrade();
-    bool InManagerSubnet(std::uint32_t device) const;
 
     ProgramState& state_;
     UserPrompts& prompts_;

@@ -75,6 +75,11 @@ public:
     // The wait or a transfer runs: the image and the path are fixed.
     bool Busy() const;
 
+    // The checks of "Start" that any upgrade makes: the trigger's password, and the image's
+    // path, which the write request names in full.
+    [[nodiscard]] static OperationResult CheckPassword(const QString& password);
+    [[nodiscard]] static OperationResult CheckPathLength(qsizetype bytes);
+
 signals:
     // The text for the Upgrade State field.
     void upgradeStateChanged(const QString& text);
@@ -88,8 +93,6 @@ signals:
 private:
     void OnWaitEnded();
     [[nodiscard]] UpgradeBegin BeginWithPath(const QString& password, const QString& firmwarePath);
-    [[nodiscard]] static OperationResult CheckPassword(const QString& password);
-    [[nodiscard]] static OperationResult CheckPathLength(qsizetype bytes);
     // The trigger with `image` checked and ready, then the wait.
     [[nodiscard]] UpgradeBegin SendTriggerAndWait(const QString& password, FirmwareImage image);
     [[nodiscard]] OperationResult SendTrigger(const QByteArray& password);

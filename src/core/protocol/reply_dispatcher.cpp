@@ -35,7 +35,9 @@ void ReplyDispatcher::Dispatch(std::span<const std::uint8_t> datagram,
     const ReplyVerdict verdict = CheckReplyHeader(datagram, sourceAddress, reply_, record);
     switch (verdict.route) {
     case ReplyRoute::Drop:
+        return;
     case ReplyRoute::TriggerAcknowledged:
+        setReplies_.Heard(record, verdict.command);
         return;
     case ReplyRoute::VersionMismatch:
         discovery_.StoreMismatch(record, kReasonVersionMismatch);
@@ -55,6 +57,7 @@ void ReplyDispatcher::Dispatch(std::span<const std::uint8_t> datagram,
         traps_.HandleTrap(verdict.body);
         return;
     case ReplyRoute::StoreReply:
+        setReplies_.Heard(record, verdict.command);
         discovery_.StoreReply(record, verdict.body);
         return;
     }

@@ -63,6 +63,10 @@ bool SetReplies::Refuse(const DeviceRecord& record, int command, int errorCode) 
     return true;
 }
 
+void SetReplies::Heard(const DeviceRecord& record, int command) {
+    emit answerHeard(Latin1(FieldText(record.MacText)), command);
+}
+
 // By value: the wait's end passes expected_, which is cleared here.
 void SetReplies::Finish(QString macText, const OperationResult& result) {
     wait_->Stop();

@@ -37,6 +37,10 @@ public:
     // confirm it). A refused upgrade trigger is reported by triggerRefused and still said
     // unasked.
     [[nodiscard]] bool Refuse(const DeviceRecord& record, int command, int errorCode);
+    // Any reply without an error that passed the header checks, before it is stored: for an
+    // operation that waits for a device to answer at all (an upgraded device come back, a
+    // trigger taken).
+    void Heard(const DeviceRecord& record, int command);
 
 signals:
     // Once per set request when it is answered or its wait ends; a confirmation that comes
@@ -44,6 +48,8 @@ signals:
     void setFinished(const QString& macText, const fenwick::OperationResult& result);
     // The device `macText` refused an upgrade trigger with its error (ReplyErrorReason).
     void triggerRefused(const QString& macText, const QString& deviceText);
+    // The device `macText` sent a reply with `command` and no error.
+    void answerHeard(const QString& macText, int command);
 
 private:
     [[nodiscard]] bool Answers(const DeviceRecord& record) const;

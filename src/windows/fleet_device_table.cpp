@@ -45,18 +45,12 @@ QString EndText(const FleetDeviceEnd& end) {
     case FleetEnd::Failed:
         break;
     }
-    if (!end.result.message.isEmpty()) {
-        return end.result.message;
-    }
-    // A refusal of the trigger has been told unasked, by the device's own words; an unanswered
-    // trigger reads as the single upgrade's Upgrade State reads it.
-    if (!end.result.deviceText.isEmpty()) {
-        return end.result.deviceText;
-    }
-    if (end.stage == FleetStep::Triggering) {
-        return texts::kTriggerFail;
-    }
-    return texts::kUpgradeFail;
+    const OperationResult& result = end.result;
+    const QString text = result.message.isEmpty() ? QString(texts::kUpgradeFail) : result.message;
+    // A refused trigger: the device's own words say why ("password error").
+    return result.deviceText.isEmpty()
+               ? text
+               : QString(texts::kFleetDeviceSaid).arg(text, result.deviceText);
 }
 
 QString PercentText(quint32 sent, quint32 size) {

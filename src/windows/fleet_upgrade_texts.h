@@ -25,6 +25,8 @@ inline constexpr QLatin1String kFleetPercent("%1%");
 // The Result column of a device that never started, or was stopped where it stood.
 inline constexpr QLatin1String kFleetSkipped("Skipped after a failure");
 inline constexpr QLatin1String kFleetStopped("Stopped");
+// The Result column of a device that refused: %1 the failure, %2 the device's own words.
+inline constexpr QLatin1String kFleetDeviceSaid("%1: %2");
 
 // "Start" with no switch checked.
 inline constexpr QLatin1String kFleetNoneChecked("Check the switches to upgrade");

@@ -87,9 +87,20 @@ public:
         }
     }
 
-    // The switches answer every datagram sent since they last looked.
+    // The switches answer every datagram sent since they last looked, and what follows.
     void Answer() {
         while (seen_ < network_.sent.size()) {
+            AnswerUpTo(network_.sent.size());
+        }
+    }
+
+    // The switches answer what was sent before they looked, and no more: what the manager sends
+    // meanwhile waits for the next round, as a datagram waits for the event loop's next turn.
+    void AnswerRound() { AnswerUpTo(network_.sent.size()); }
+
+private:
+    void AnswerUpTo(std::size_t end) {
+        while (seen_ < end) {
             const MemoryNetwork::Sent sent = network_.sent[seen_++];
             if (sent.port == kRigBasePort + 2) {
                 AnswerRequest(sent);
@@ -103,7 +114,6 @@ public:
         }
     }
 
-private:
     void AnswerRequest(const MemoryNetwork::Sent& sent) {
         const PacketHeader header = DecodeHeader(sent.bytes);
         if (header.CommandCode == kCommandDiscovery) {

@@ -7,6 +7,7 @@
 #include "core/firmware/firmware_texts.h"
 #include "core/firmware/fleet_upgrade.h"
 #include "core/lists/device_columns.h"
+#include "core/monitor/event_log.h"
 #include "fake_switches.h"
 #include "window_rig.h"
 #include "windows/firmware_upgrade_dlg.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -22,6 +24,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeView>
 
@@ -103,13 +107,25 @@ struct FleetRig : WindowRig<CKestrelDlg> {
         return checked;
     }
 
-    // Checks the row of `mac` as a person does from the keyboard: a click on its address, then
-    // the space bar.
+    // Checks or unchecks the row of `mac` as a person does from the keyboard: a click on its
+    // address, then the space bar.
     static void Check(QWidget& fleet, const QString& mac) {
         QTreeView& view = Devices(fleet);
-        const QModelIndex cell = view.model()->index(RowOf(fleet, mac), kMac);
+        const QModelIndex cell = view.model()->index(RowOf(fleet, mac), kIp);
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(cell).center());
         QTest::keyClick(&view, Qt::Key_Space);
+    }
+
+    // The same with the mouse, on the row's check box.
+    static void ClickCheckBox(QWidget& fleet, const QString& mac) {
+        QTreeView& view = Devices(fleet);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.rect = view.visualRect(view.model()->index(RowOf(fleet, mac), kMac));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box =
+            view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, box.center());
     }
 
     // Types the image's path and the password and presses "Start".
@@ -188,6 +204,8 @@ private slots:
     void listsEverySwitchOnceWithTheForeignOnesGreyed();
     void upgradesTheCheckedSwitchesAndExportsTheResults();
     void repaintsAtTheRefreshWhateverTheTraffic();
+    void resultsSayHowEachDeviceEnded_data();
+    void resultsSayHowEachDeviceEnded();
     void asksBeforeClosingWhileDevicesAreInFlight();
     void theSingleUpgradeAndTheRolloutNeverShareADevice();
 };
@@ -199,13 +217,18 @@ void FleetUpgradeDlgTest::listsEverySwitchOnceWithTheForeignOnesGreyed() {
     switches[4].loader = true;
     switches[5].interfaceVersion = 2;
     QVERIFY(rig.OpenWith(switches));
-    // The first and the last are monitored too; the last then leaves the segment, so that the
-    // Monitor List alone holds it. An entry added by its address alone has no MAC address.
-    QVERIFY(rig.core->AddToMonitorList(KeyOf(switches[0])).Succeeded());
+    // The last is monitored, and so is the first, by an entry a monitor list file brought with
+    // an address it no longer has: the Discovery List's entry names it. An entry added by its
+    // address alone has no MAC address to name it by.
     QVERIFY(rig.core->AddToMonitorList(KeyOf(switches[5])).Succeeded());
     QVERIFY(rig.core->AddItem(0x0A4D0163).Succeeded()); // 10.77.1.99
-    rig.segment.switches.pop_back();
-    rig.Discover();
+    const int slot = rig.core->MonitorList().RowCount();
+    DeviceRecord& stale = rig.core->State().MonitorTable[static_cast<std::size_t>(slot)];
+    stale = RecordWithTexts("000a5b010001", "10.77.1.101");
+    stale.IpAddress = 0x0A4D0165;
+    stale.ProtocolVersion = kProtocolVersion;
+    stale.InterfaceVersion = 1;
+    rig.core->ShowMonitorRow(slot);
 
     QPointer<CFleetUpgradeDlg> fleet = rig.OpenFleetWindow();
     QVERIFY(fleet);
@@ -237,8 +260,12 @@ void FleetUpgradeDlgTest::listsEverySwitchOnceWithTheForeignOnesGreyed() {
     QCOMPARE(FleetRig::Checked(*fleet), (QStringList{macs[0], macs[1], macs[2], macs[4]}));
     FleetRig::Button(*fleet, QStringLiteral("Select none")).click();
     QCOMPARE(FleetRig::Checked(*fleet), QStringList());
-    FleetRig::Check(*fleet, macs[3]);
     FleetRig::Check(*fleet, macs[1]);
+    FleetRig::ClickCheckBox(*fleet, macs[2]);
+    FleetRig::ClickCheckBox(*fleet, macs[3]);
+    FleetRig::ClickCheckBox(*fleet, macs[5]);
+    QCOMPARE(FleetRig::Checked(*fleet), (QStringList{macs[1], macs[2]}));
+    FleetRig::ClickCheckBox(*fleet, macs[2]);
     QCOMPARE(FleetRig::Checked(*fleet), QStringList{macs[1]});
 
     // A switch that answers later is added; the rows keep their checks.
@@ -273,9 +300,9 @@ void FleetUpgradeDlgTest::upgradesTheCheckedSwitchesAndExportsTheResults() {
     QVERIFY(rig.core->Fleet().Running());
     QVERIFY(!FleetRig::Button(*fleet, QStringLiteral("Start")).isEnabled());
     QVERIFY(FleetRig::Button(*fleet, QStringLiteral("Stop")).isEnabled());
-    QTRY_COMPARE(
-        FleetRig::Column(*fleet, kState).mid(0, 3),
-        (QStringList{texts::kFleetTriggering, texts::kFleetTriggering, texts::kFleetTriggering}));
+    QTRY_COMPARE(FleetRig::Column(*fleet, kState).mid(0, 3),
+                 (QStringList{QStringLiteral("triggering"), QStringLiteral("triggering"),
+                              QStringLiteral("triggering")}));
 
     rig.segment.Run(60000);
     const QStringList successful(3, QString(texts::kUpgradeSuccessful));
@@ -306,17 +333,18 @@ void FleetUpgradeDlgTest::upgradesTheCheckedSwitchesAndExportsTheResults() {
             QVERIFY(dialog != nullptr);
             QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("CSV File (*.csv)")});
             dialog->selectFile(exported);
-            dialog->accept();
+            static_cast<QDialog*>(dialog)->accept(); // as "Save" does
         }));
     QFile file(exported);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF")); // UTF-8, as spreadsheets know it
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
     QCOMPARE(
         lines.mid(0, 3),
-        (QStringList{QStringLiteral("\xFEFF") +
-                         QStringLiteral("MAC Address,IP Address,System Name,State,Progress,Result"),
+        (QStringList{QStringLiteral("MAC Address,IP Address,System Name,State,Progress,Result"),
                      QStringLiteral("000a5b010001,10.77.1.1,switch-1,done,100%,Upgrade successful"),
-                     QStringLiteral("000a5b010002,10.77.1.2,\"'=cmd|'/c calc'!A1\",done,100%,"
+                     QStringLiteral("000a5b010002,10.77.1.2,'=cmd|'/c calc'!A1,done,100%,"
                                     "Upgrade successful")}));
     fleet->close();
 }
@@ -329,18 +357,70 @@ void FleetUpgradeDlgTest::repaintsAtTheRefreshWhateverTheTraffic() {
     QVERIFY(fleet);
     FleetRig::Button(*fleet, QStringLiteral("Select all")).click();
     rig.Start(*fleet);
-    QTRY_COMPARE(FleetRig::Column(*fleet, kState).front(), QString(texts::kFleetTriggering));
+    rig.segment.Answer();    // the triggers are acknowledged, one after another
+    rig.clock.Advance(2000); // their waits are over: the write requests go out
     QSignalSpy repaints(&FleetRig::Table(*fleet), &QAbstractItemModel::dataChanged);
-    // Every block of every switch goes out and is acknowledged without a pause for the window.
-    rig.segment.Run(1000);
-    QCOMPARE(rig.segment.switches.back().image.size(), std::size_t{128 * 512});
-    QCOMPARE(repaints.count(), 0);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Each round of blocks comes in an event loop turn of its own, as datagrams do.
+    int rounds = 0;
+    while (rig.segment.switches.back().image.size() < std::size_t{128 * 512} && ++rounds < 1000) {
+        rig.segment.AnswerRound();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(rounds, 129);
+    // One repaint a refresh at most, however many blocks came in between: counted against the
+    // time the rounds took, so that a slow machine allows more, never fewer.
+    const qint64 refreshes = elapsed.elapsed() * FleetDeviceTable::kRefreshesPerSecond / 1000;
+    QVERIFY2(
+        repaints.count() <= refreshes + 1,
+        qPrintable(
+            QStringLiteral("%1 repaints in %2 ms").arg(repaints.count()).arg(elapsed.elapsed())));
     QTRY_COMPARE(
         FleetRig::Column(*fleet, kProgress),
         (QStringList{QStringLiteral("100%"), QStringLiteral("100%"), QStringLiteral("100%")}));
-    QCOMPARE(repaints.count(), 1);
     FleetRig::Button(*fleet, QStringLiteral("Stop")).click();
     fleet->close();
+}
+
+void FleetUpgradeDlgTest::resultsSayHowEachDeviceEnded_data() {
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("deviceText");
+    QTest::addColumn<QString>("result");
+    const QString none;
+    QTest::newRow("upgraded") << int(FleetEnd::Upgraded) << QString(texts::kUpgradeSuccessful)
+                              << none << QStringLiteral("Upgrade successful");
+    QTest::newRow("failed") << int(FleetEnd::Failed)
+                            << QStringLiteral("Upgrade fail, translate 512/1024 bytes") << none
+                            << QStringLiteral("Upgrade fail, translate 512/1024 bytes");
+    QTest::newRow("refused by the device")
+        << int(FleetEnd::Failed) << QString(texts::kTriggerFail) << QStringLiteral("password error")
+        << QStringLiteral("Trigger fail: password error");
+    QTest::newRow("skipped") << int(FleetEnd::Skipped) << none << none
+                             << QStringLiteral("Skipped after a failure");
+    QTest::newRow("stopped") << int(FleetEnd::Interrupted) << none << none
+                             << QStringLiteral("Stopped");
+}
+
+void FleetUpgradeDlgTest::resultsSayHowEachDeviceEnded() {
+    QFETCH(int, end);
+    QFETCH(QString, message);
+    QFETCH(QString, deviceText);
+    QFETCH(QString, result);
+    FleetDeviceTable table;
+    FleetListing listing;
+    listing.key = DeviceKey{false, "000a5b010001"};
+    table.Relist({listing});
+    table.BeginRollout({listing.key});
+    FleetDeviceEnd ended;
+    ended.end = static_cast<FleetEnd>(end);
+    ended.result.message = message;
+    ended.result.deviceText = deviceText;
+    table.ShowEnd(QStringLiteral("000a5b010001"), ended);
+    table.ShowPending();
+    QCOMPARE(table.index(0, kResult).data().toString(), result);
+    QCOMPARE(table.index(0, kState).data().toString(), QStringLiteral("done"));
 }
 
 void FleetUpgradeDlgTest::asksBeforeClosingWhileDevicesAreInFlight() {
@@ -377,25 +457,25 @@ void FleetUpgradeDlgTest::theSingleUpgradeAndTheRolloutNeverShareADevice() {
     QPointer<CFleetUpgradeDlg> fleet = rig.OpenFleetWindow();
     QVERIFY(fleet);
 
-    // The single upgrade has the second switch: the rollout tells that of its row, and upgrades
-    // the others.
+    // The single upgrade has the second switch: the rollout tells that of its row, and, going on
+    // after a failure, upgrades the others.
     rig.core->DiscoverySelection().SelectRow(1);
     FindControl<QPushButton>(*rig.window, QStringLiteral("Firmware upgrade"))->click();
     QPointer<CFirmwareUpgradeDlg> single = TheOpenWindow<CFirmwareUpgradeDlg>();
     QVERIFY(single);
     rig.core->Upgrade().BeginUpgrade(QStringLiteral("admin"), rig.image);
+    rig.segment.Answer(); // its trigger is acknowledged
     QVERIFY(rig.core->Upgrade().Busy());
     FleetRig::Button(*fleet, QStringLiteral("Select all")).click();
+    FindControl<QCheckBox>(*fleet, QStringLiteral("Keep going after a failure"))->setChecked(true);
     rig.Start(*fleet);
     rig.segment.Run(60000);
-    QTRY_COMPARE(FleetRig::Column(*fleet, kResult).at(0), QString(texts::kUpgradeSuccessful));
-    QTRY_COMPARE(FleetRig::Column(*fleet, kResult).at(2), QString(texts::kUpgradeSuccessful));
-    const QString refused = FleetRig::Column(*fleet, kResult).at(1);
-    QVERIFY2(!refused.isEmpty() && refused != QString(texts::kUpgradeSuccessful),
-             qPrintable(refused));
+    QTRY_COMPARE(FleetRig::Column(*fleet, kResult),
+                 (QStringList{texts::kUpgradeSuccessful, texts::kDeviceUpgradedAlone,
+                              texts::kUpgradeSuccessful}));
 
-    // The rollout has the first switch: "Firmware upgrade" on it is refused with a box, and
-    // nothing is sent.
+    // The rollout has the first switch: "Firmware upgrade" on it is refused with the core's
+    // box, and nothing is sent.
     QTRY_VERIFY(single.isNull());
     FleetRig::Button(*fleet, QStringLiteral("Select none")).click();
     FleetRig::Check(*fleet, switches[0].MacText());
@@ -403,14 +483,34 @@ void FleetUpgradeDlgTest::theSingleUpgradeAndTheRolloutNeverShareADevice() {
     QVERIFY(rig.core->Fleet().Holds(switches[0].MacText()));
     rig.core->DiscoverySelection().DeselectAll();
     rig.core->DiscoverySelection().SelectRow(0);
-    const std::size_t sent = rig.network.sent.size();
-    const std::size_t boxes = rig.prompts.boxes.size();
+    std::size_t sent = rig.network.sent.size();
     FindControl<QPushButton>(*rig.window, QStringLiteral("Firmware upgrade"))->click();
-    QCOMPARE(rig.prompts.boxes.size(), boxes + 1);
+    QCOMPARE(rig.prompts.boxes.back().text, QString(texts::kDeviceInRollout));
     QCOMPARE(FirmwareUpgradeWindows(), 0);
     QCOMPARE(rig.network.sent.size(), sent);
     FleetRig::Button(*fleet, QStringLiteral("Stop")).click();
     QVERIFY(!rig.core->Fleet().Running());
+
+    // The single upgrade's window was open on the third switch before the rollout took it: its
+    // "Start" is refused with the same box, and nothing is sent.
+    rig.core->DiscoverySelection().DeselectAll();
+    rig.core->DiscoverySelection().SelectRow(2);
+    FindControl<QPushButton>(*rig.window, QStringLiteral("Firmware upgrade"))->click();
+    single = TheOpenWindow<CFirmwareUpgradeDlg>();
+    QVERIFY(single);
+    FleetRig::Button(*fleet, QStringLiteral("Select none")).click();
+    FleetRig::Check(*fleet, switches[2].MacText());
+    rig.Start(*fleet);
+    QVERIFY(rig.core->Fleet().Holds(switches[2].MacText()));
+    sent = rig.network.sent.size();
+    FindControl<QLineEdit>(*single, QStringLiteral("Password"))->setText(QStringLiteral("admin"));
+    FindControl<QLineEdit>(*single, QStringLiteral("Firmware Path"))->setText(rig.image);
+    FindControl<QPushButton>(*single, QStringLiteral("Start"))->click();
+    QVERIFY(!rig.upgradePrompts.boxes.empty());
+    QCOMPARE(rig.upgradePrompts.boxes.back().text, QString(texts::kDeviceInRollout));
+    QCOMPARE(rig.network.sent.size(), sent);
+    single->close();
+    FleetRig::Button(*fleet, QStringLiteral("Stop")).click();
     fleet->close();
 }
 

@@ -77,8 +77,11 @@ ManagerCore::ManagerCore(ProgramState& state, Ports ports, ConfigFolders folders
       webAccess_(std::make_unique<WebAccess>(state, ports.prompts, boxes_, lists_, ports.launcher)),
       upgradeLaunch_(std::make_unique<UpgradeLaunch>(state, ports.prompts, ports.localAddresses,
                                                      *selection_, lists_, *upgradeConfirmation_)),
-      upgradeStart_(new UpgradeStart(state, ports.upgradePrompts, *sockets_, ports.timers, *tftp_,
-                                     *upgradeConfirmation_, *setReplies_, this)),
+      upgradeStart_(new UpgradeStart(
+          state, ports.upgradePrompts, *sockets_, ports.timers, *tftp_, *upgradeConfirmation_,
+          *setReplies_,
+          // Built next: asked only once an upgrade starts.
+          [this](const QString& macText) { return fleet_ && fleet_->Holds(macText); }, this)),
       fleet_(std::make_unique<FleetUpgrade>(
           state, *sockets_, *tftpPort_, ports.timers, *eventLog_, *setReplies_, *discovery_,
           ports.localAddresses, lists_,

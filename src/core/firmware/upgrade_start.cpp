@@ -31,9 +31,10 @@ OperationResult ImageFailure(const QString& text) {
 
 UpgradeStart::UpgradeStart(ProgramState& state, UserPrompts& windowPrompts,
                            ProtocolSockets& sockets, Timers& timers, TftpTransfer& transfer,
-                           UpgradeConfirmation& confirmation, SetReplies& replies, QObject* parent)
+                           UpgradeConfirmation& confirmation, SetReplies& replies,
+                           std::function<bool(const QString&)> heldElsewhere, QObject* parent)
     : QObject(parent), state_(state), prompts_(windowPrompts), sockets_(sockets),
-      transfer_(transfer),
+      transfer_(transfer), heldElsewhere_(std::move(heldElsewhere)),
       wait_(timers.Create(Timers::Kind::SingleShot, [this] { OnWaitEnded(); })) {
     connect(&transfer_, &TftpTransfer::transferFinished, this,
             [this](const OperationResult& result) {
@@ -78,6 +79,9 @@ UpgradeBegin UpgradeStart::BeginWithPath(const QString& password, const QString&
     if (Busy()) {
         return std::nullopt; // the upgrade under way goes on
     }
+    if (OperationResult checked = CheckNotHeldElsewhere(); !checked.Succeeded()) {
+        return checked;
+    }
     if (OperationResult checked = CheckPassword(password); !checked.Succeeded()) {
         return checked;
     }
@@ -96,6 +100,9 @@ UpgradeBegin UpgradeStart::BeginWithPath(const QString& password, const QString&
 UpgradeBegin UpgradeStart::BeginUpgrade(const QString& password, FirmwareImage image) {
     if (Busy()) {
         return CheckFailure(FailedCheck::UpgradeUnderWay, {});
+    }
+    if (OperationResult checked = CheckNotHeldElsewhere(); !checked.Succeeded()) {
+        return checked;
     }
     if (OperationResult checked = CheckPassword(password); !checked.Succeeded()) {
         return checked;
@@ -141,6 +148,13 @@ void UpgradeStart::Stop() {
     image_.Close();
     emit waitingChanged(false);
     Finish(OperationResult::Failure(ResultKind::LocalFailure, {}, {}));
+}
+
+OperationResult UpgradeStart::CheckNotHeldElsewhere() const {
+    if (heldElsewhere_ && heldElsewhere_(TargetMacText())) {
+        return CheckFailure(FailedCheck::UpgradeUnderWay, texts::kDeviceInRollout);
+    }
+    return OperationResult::Success();
 }
 
 OperationResult UpgradeStart::CheckPassword(const QString& password) {

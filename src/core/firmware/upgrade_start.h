@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,10 +40,12 @@ public:
     // FirmwarePath's field holds this many bytes of a path.
     static constexpr qsizetype kMaxPathBytes = sizeof(UpgradeValues::FirmwarePath) - 1;
 
-    // `windowPrompts` are the upgrade window's boxes.
+    // `windowPrompts` are the upgrade window's boxes; `heldElsewhere` tells whether a rollout
+    // holds the device with that MAC text.
     UpgradeStart(ProgramState& state, UserPrompts& windowPrompts, ProtocolSockets& sockets,
                  Timers& timers, TftpTransfer& transfer, UpgradeConfirmation& confirmation,
-                 SetReplies& replies, QObject* parent = nullptr);
+                 SetReplies& replies, std::function<bool(const QString&)> heldElsewhere,
+                 QObject* parent = nullptr);
     ~UpgradeStart() override;
 
     // The window's "Start": begins the upgrade of the target device with `password` and the
@@ -93,6 +96,8 @@ signals:
 private:
     void OnWaitEnded();
     [[nodiscard]] UpgradeBegin BeginWithPath(const QString& password, const QString& firmwarePath);
+    // The window may have opened on its device before a rollout took it.
+    [[nodiscard]] OperationResult CheckNotHeldElsewhere() const;
     // The trigger with `image` checked and ready, then the wait.
     [[nodiscard]] UpgradeBegin SendTriggerAndWait(const QString& password, FirmwareImage image);
     [[nodiscard]] OperationResult SendTrigger(const QByteArray& password);
@@ -103,6 +108,7 @@ private:
     UserPrompts& prompts_;
     ProtocolSockets& sockets_;
     TftpTransfer& transfer_;
+    std::function<bool(const QString&)> heldElsewhere_;
     std::unique_ptr<Timer> wait_;
     FirmwareImage image_; // opened at "Start", handed to the transfer after the wait
     bool waiting_ = false;

@@ -81,11 +81,9 @@ struct FleetUpgrade::Plan {
 FleetUpgrade::FleetUpgrade(ProgramState& state, ProtocolSockets& sockets, TftpPort& tftp,
                            Timers& timers, EventLog& log, SetReplies& replies,
                            DiscoveryService& discovery, const LocalAddresses& addresses,
-                           MainLists lists, std::function<bool(const QString&)> heldElsewhere,
-                           QObject* parent)
+                           MainLists lists, const UpgradeStart& single, QObject* parent)
     : QObject(parent), state_(state), sockets_(sockets), tftp_(tftp), timers_(timers), log_(log),
-      discovery_(discovery), addresses_(addresses), lists_(lists),
-      heldElsewhere_(std::move(heldElsewhere)) {
+      discovery_(discovery), addresses_(addresses), lists_(lists), single_(single) {
     connect(&replies, &SetReplies::answerHeard, this, &FleetUpgrade::OnAnswerHeard);
     connect(&replies, &SetReplies::triggerRefused, this, &FleetUpgrade::OnTriggerRefused);
 }
@@ -211,7 +209,7 @@ void FleetUpgrade::StartMore() {
             End(device, FleetEnd::Failed, device.check);
             continue;
         }
-        if (heldElsewhere_ && heldElsewhere_(device.mac)) {
+        if (single_.Holds(device.mac)) {
             End(device, FleetEnd::Failed,
                 Refused(FailedCheck::UpgradeUnderWay, texts::kDeviceUpgradedAlone));
             continue;

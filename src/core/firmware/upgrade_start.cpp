@@ -33,7 +33,7 @@ UpgradeStart::UpgradeStart(ProgramState& state, UserPrompts& windowPrompts,
                            ProtocolSockets& sockets, Timers& timers, TftpTransfer& transfer,
                            UpgradeConfirmation& confirmation, SetReplies& replies, QObject* parent)
     : QObject(parent), state_(state), prompts_(windowPrompts), sockets_(sockets),
-      transfer_(transfer),
+      transfer_(transfer), confirmation_(confirmation),
       wait_(timers.Create(Timers::Kind::SingleShot, [this] { OnWaitEnded(); })) {
     connect(&transfer_, &TftpTransfer::transferFinished, this,
             [this](const OperationResult& result) {
@@ -161,6 +161,13 @@ OperationResult UpgradeStart::CheckPathLength(qsizetype bytes) {
 
 bool UpgradeStart::Busy() const {
     return waiting_ || transfer_.State() != TftpState::Idle;
+}
+
+bool UpgradeStart::Holds(const QString& macText) const {
+    if (confirmation_.Pending()) {
+        return Latin1(FieldText(state_.Reply.ConfirmationTargetMac)) == macText;
+    }
+    return Busy() && TargetMacText() == macText;
 }
 
 QString UpgradeStart::ChooseImage() {

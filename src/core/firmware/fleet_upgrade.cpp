@@ -138,7 +138,14 @@ OperationResult FleetUpgrade::Start(const std::vector<DeviceKey>& devices, const
     plan.policy.parallel = std::clamp(policy.parallel, 1, FleetPolicy::kMaxParallel);
     plan.canaryPending = policy.canary;
     plan.joinWindow = timers_.Create(Timers::Kind::SingleShot, [] {});
+    QSet<QString> given;
     for (const DeviceKey& key : devices) {
+        // Two transfers to one device could not be told apart: it is upgraded once.
+        if (const QString mac = QString::fromStdString(key.macText); !given.contains(mac)) {
+            given.insert(mac);
+        } else {
+            continue;
+        }
         auto device = std::make_unique<Device>();
         Device& d = *device;
         d.mac = QString::fromStdString(key.macText);

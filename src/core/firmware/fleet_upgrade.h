@@ -93,11 +93,12 @@ public:
 
     // Begins the rollout of `image` to `devices`, in their order, with `password`. Refused at
     // once (CheckFailed) for a password of the wrong length, an image that is not open or has
-    // changed, a parallel count out of range, or a rollout under way; otherwise Success, and
-    // each device then ends with deviceFinished (in the order they end), the rollout with
-    // rolloutFinished. The devices are judged now (a key no list holds fails in its turn), and
-    // known by their MAC address and address from here on: a confirmation's discovery empties
-    // the Discovery List meanwhile.
+    // changed, or a rollout under way; otherwise Success, and each device then ends with
+    // deviceFinished (in the order they end), the rollout with rolloutFinished. A device given
+    // twice is upgraded (and reported) once; `policy.parallel` is held to 1..kMaxParallel. The
+    // devices are judged now (a key no list holds fails in its turn), and known by their MAC
+    // address and address from here on: a confirmation's discovery empties the Discovery List
+    // meanwhile.
     [[nodiscard]] OperationResult Start(const std::vector<DeviceKey>& devices,
                                         const QString& password, FirmwareImage image,
                                         FleetPolicy policy);

@@ -7,10 +7,10 @@
 #include "core/lists/monitor_file.h"
 #include "core/protocol/definition_loader.h"
 #include "core/support/folder_trust.h"
+#include "core/support/quiet_prompts.h"
 #include "ctl/ctl_output.h"
 #include "ctl/ctl_texts.h"
 #include "ctl/exit_codes.h"
-#include "ctl/script_prompts.h"
 #include "platform/system_ports.h"
 
 #include <QFileInfo>
@@ -36,7 +36,7 @@ public:
 
 struct CtlSession::RealPlatform {
     SystemPorts system;
-    ScriptPrompts prompts;
+    QuietPrompts prompts;
     NoLauncher launcher;
     QtSessionLoop loop;
 

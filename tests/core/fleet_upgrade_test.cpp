@@ -267,6 +267,10 @@ TEST_F(FleetUpgradeTest, TheSingleUpgradeAndTheRolloutNeverHoldOneDevice) {
     ASSERT_TRUE(single.has_value());
     EXPECT_EQ(single->check, FailedCheck::UpgradeUnderWay);
     EXPECT_EQ(single->message, QString(texts::kDeviceInRollout));
+    // "Firmware upgrade" on the main window says so, and its window does not open.
+    SelectRows({}, {0});
+    EXPECT_FALSE(core->ChooseForUpgrade());
+    EXPECT_EQ(BoxTexts(), QStringList{QString(texts::kDeviceInRollout)});
     core->Fleet().Stop();
 
     // The other way round: the single upgrade waits for its trigger's answer.

@@ -72,11 +72,12 @@ expect '' fenwickctl check 10.0.0.1 --critical ''
 expect "--ip --mask --gateway --trap-ip --name --location --password-file --wait --timeout \
 $global" fenwickctl set -
 expect "--password-file --new-password-file --wait --timeout $global" fenwickctl password -
-expect "--image --keep-going --password-file --wait $global" fenwickctl upgrade -
+expect "--image --parallel --canary --keep-going --dry-run --password-file --wait $global" fenwickctl upgrade -
 expect "--syslog $global" fenwickctl watch -
 expect --syslog fenwickctl --json watch --s
 expect '' fenwickctl discover --s
 expect --keep-going fenwickctl --json upgrade --image image.hex 10.0.0.1 --k
+expect "" fenwickctl upgrade --parallel 4 --image image.hex 10.0.0.1 --parallel ""
 expect --name fenwickctl --config-dir cfgdir set 10.0.0.1 --n
 expect '' fenwickctl frob -
 

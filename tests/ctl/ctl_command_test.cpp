@@ -490,6 +490,32 @@ TEST_F(CtlCommandTest, EachEndOfAnUpgradeGivesItsStatusAndReason) {
     }
 }
 
+TEST_F(CtlCommandTest, ADryRunFindsAndChecksEveryDeviceAndSendsNoTrigger) {
+    const QString image = Image(1300);
+    const std::string mac = DeviceMac().toStdString();
+    const std::string ip = AddressText(device.agent.ip);
+    const auto triggers = [this] {
+        return std::count_if(
+            network.sent.begin(), network.sent.end(), [](const MemoryNetwork::Sent& sent) {
+                return DecodeHeader(sent.bytes).CommandCode == kCommandUpgradeTrigger;
+            });
+    };
+    EXPECT_EQ(Run(Args("upgrade", "--dry-run", "--parallel", "4", "--image", image, DeviceMac())),
+              ctl::kExitDone)
+        << said;
+    EXPECT_EQ(printed, mac + ' ' + mac + ' ' + ip + " ready\n");
+    EXPECT_TRUE(Holds(said, "plan: 1 of 1 devices ready for "));
+    EXPECT_TRUE(Holds(said, "4 at a time; nothing was sent"));
+
+    EXPECT_EQ(
+        Run(Args("--json", "upgrade", "--dry-run", "--image", image, DeviceMac(), "10.77.0.99")),
+        ctl::kExitDeviceFailed);
+    EXPECT_TRUE(Holds(printed, "\"result\":\"ready\""));
+    EXPECT_TRUE(Holds(printed, "\"reason\":\"10.77.0.99 did not answer the discovery\""));
+    EXPECT_EQ(triggers(), 0);
+    EXPECT_TRUE(device.image.empty());
+}
+
 TEST_F(CtlCommandTest, MonitorAddAndRemoveWriteTheListAsTheWindowSavesIt) {
     FakeSwitch second;
     second.agent = AgentReply::Numbered(8);

@@ -82,22 +82,14 @@ ManagerCore::ManagerCore(ProgramState& state, Ports ports, ConfigFolders folders
           *setReplies_,
           // Built next: asked only once an upgrade starts.
           [this](const QString& macText) { return fleet_ && fleet_->Holds(macText); }, this)),
-      fleet_(std::make_unique<FleetUpgrade>(
-          state, *sockets_, *tftpPort_, ports.timers, *eventLog_, *setReplies_, *discovery_,
-          ports.localAddresses, lists_,
-          [this](const QString& macText) { return UpgradeHolds(macText); })) {
+      fleet_(std::make_unique<FleetUpgrade>(state, *sockets_, *tftpPort_, ports.timers, *eventLog_,
+                                            *setReplies_, *discovery_, ports.localAddresses, lists_,
+                                            *upgradeStart_)) {
     new SelectionRule(lists_.discovery, lists_.discoverySelection, lists_.monitor,
                       lists_.monitorSelection, this);
 }
 
 ManagerCore::~ManagerCore() = default;
-
-bool ManagerCore::UpgradeHolds(const QString& macText) const {
-    if (upgradeConfirmation_->Pending()) {
-        return Latin1(FieldText(state_.Reply.ConfirmationTargetMac)) == macText;
-    }
-    return upgradeStart_->Busy() && upgradeStart_->TargetMacText() == macText;
-}
 
 void ManagerCore::Initialise() {
     TellResults();

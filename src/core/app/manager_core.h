@@ -159,8 +159,6 @@ public:
     // Many devices upgraded at once (the "Upgrade many switches" window and fenwickctl's
     // rollouts); never a device the single upgrade holds, nor the other way round.
     FleetUpgrade& Fleet() { return *fleet_; }
-    // Whether the single upgrade (its wait, its transfer or its confirmation) holds the device.
-    bool UpgradeHolds(const QString& macText) const;
     // The monitor list's entries; livenessChanged tells a program each device's liveness.
     MonitorListService& MonitorService() { return *monitor_; }
     // What the TrapIndicator shows; the window follows its signal.

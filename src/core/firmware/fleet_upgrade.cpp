@@ -81,11 +81,9 @@ struct FleetUpgrade::Plan {
 FleetUpgrade::FleetUpgrade(ProgramState& state, ProtocolSockets& sockets, TftpPort& tftp,
                            Timers& timers, EventLog& log, SetReplies& replies,
                            DiscoveryService& discovery, const LocalAddresses& addresses,
-                           MainLists lists, std::function<bool(const QString&)> heldElsewhere,
-                           QObject* parent)
+                           MainLists lists, const UpgradeStart& single, QObject* parent)
     : QObject(parent), state_(state), sockets_(sockets), tftp_(tftp), timers_(timers), log_(log),
-      discovery_(discovery), addresses_(addresses), lists_(lists),
-      heldElsewhere_(std::move(heldElsewhere)) {
+      discovery_(discovery), addresses_(addresses), lists_(lists), single_(single) {
     connect(&replies, &SetReplies::answerHeard, this, &FleetUpgrade::OnAnswerHeard);
     connect(&replies, &SetReplies::triggerRefused, this, &FleetUpgrade::OnTriggerRefused);
 }
@@ -140,7 +138,14 @@ OperationResult FleetUpgrade::Start(const std::vector<DeviceKey>& devices, const
     plan.policy.parallel = std::clamp(policy.parallel, 1, FleetPolicy::kMaxParallel);
     plan.canaryPending = policy.canary;
     plan.joinWindow = timers_.Create(Timers::Kind::SingleShot, [] {});
+    QSet<QString> given;
     for (const DeviceKey& key : devices) {
+        // Two transfers to one device could not be told apart: it is upgraded once.
+        if (const QString mac = QString::fromStdString(key.macText); !given.contains(mac)) {
+            given.insert(mac);
+        } else {
+            continue;
+        }
         auto device = std::make_unique<Device>();
         Device& d = *device;
         d.mac = QString::fromStdString(key.macText);
@@ -211,7 +216,7 @@ void FleetUpgrade::StartMore() {
             End(device, FleetEnd::Failed, device.check);
             continue;
         }
-        if (heldElsewhere_ && heldElsewhere_(device.mac)) {
+        if (single_.Holds(device.mac)) {
             End(device, FleetEnd::Failed,
                 Refused(FailedCheck::UpgradeUnderWay, texts::kDeviceUpgradedAlone));
             continue;

@@ -27,7 +27,6 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +39,7 @@ class ProtocolSockets;
 class SetReplies;
 class TftpPort;
 class Timers;
+class UpgradeStart;
 struct ProgramState;
 
 // Where a device of a rollout stands.
@@ -79,11 +79,11 @@ class FleetUpgrade final : public QObject {
     Q_OBJECT
 
 public:
-    // `heldElsewhere` tells whether the single upgrade holds the device with that MAC text.
+    // `single` is the one-device upgrade: a device it holds is not upgraded here too.
     FleetUpgrade(ProgramState& state, ProtocolSockets& sockets, TftpPort& tftp, Timers& timers,
                  EventLog& log, SetReplies& replies, DiscoveryService& discovery,
-                 const LocalAddresses& addresses, MainLists lists,
-                 std::function<bool(const QString&)> heldElsewhere, QObject* parent = nullptr);
+                 const LocalAddresses& addresses, MainLists lists, const UpgradeStart& single,
+                 QObject* parent = nullptr);
     ~FleetUpgrade() override;
 
     // Whether `device` could be upgraded in a rollout, judged as the single upgrade judges it
@@ -93,11 +93,12 @@ public:
 
     // Begins the rollout of `image` to `devices`, in their order, with `password`. Refused at
     // once (CheckFailed) for a password of the wrong length, an image that is not open or has
-    // changed, a parallel count out of range, or a rollout under way; otherwise Success, and
-    // each device then ends with deviceFinished (in the order they end), the rollout with
-    // rolloutFinished. The devices are judged now (a key no list holds fails in its turn), and
-    // known by their MAC address and address from here on: a confirmation's discovery empties
-    // the Discovery List meanwhile.
+    // changed, or a rollout under way; otherwise Success, and each device then ends with
+    // deviceFinished (in the order they end), the rollout with rolloutFinished. A device given
+    // twice is upgraded (and reported) once; `policy.parallel` is held to 1..kMaxParallel. The
+    // devices are judged now (a key no list holds fails in its turn), and known by their MAC
+    // address and address from here on: a confirmation's discovery empties the Discovery List
+    // meanwhile.
     [[nodiscard]] OperationResult Start(const std::vector<DeviceKey>& devices,
                                         const QString& password, FirmwareImage image,
                                         FleetPolicy policy);
@@ -150,7 +151,7 @@ private:
     DiscoveryService& discovery_;
     const LocalAddresses& addresses_;
     MainLists lists_;
-    std::function<bool(const QString&)> heldElsewhere_;
+    const UpgradeStart& single_;
     std::unique_ptr<Plan> plan_; // the rollout under way, or the last one
     // The rollout before, kept while a slot of the last one's signals may still run in it.
     std::unique_ptr<Plan> previous_;

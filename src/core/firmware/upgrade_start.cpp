@@ -34,7 +34,7 @@ UpgradeStart::UpgradeStart(ProgramState& state, UserPrompts& windowPrompts,
                            UpgradeConfirmation& confirmation, SetReplies& replies,
                            std::function<bool(const QString&)> heldElsewhere, QObject* parent)
     : QObject(parent), state_(state), prompts_(windowPrompts), sockets_(sockets),
-      transfer_(transfer), heldElsewhere_(std::move(heldElsewhere)),
+      transfer_(transfer), confirmation_(confirmation), heldElsewhere_(std::move(heldElsewhere)),
       wait_(timers.Create(Timers::Kind::SingleShot, [this] { OnWaitEnded(); })) {
     connect(&transfer_, &TftpTransfer::transferFinished, this,
             [this](const OperationResult& result) {
@@ -175,6 +175,13 @@ OperationResult UpgradeStart::CheckPathLength(qsizetype bytes) {
 
 bool UpgradeStart::Busy() const {
     return waiting_ || transfer_.State() != TftpState::Idle;
+}
+
+bool UpgradeStart::Holds(const QString& macText) const {
+    if (confirmation_.Pending()) {
+        return Latin1(FieldText(state_.Reply.ConfirmationTargetMac)) == macText;
+    }
+    return Busy() && TargetMacText() == macText;
 }
 
 QString UpgradeStart::ChooseImage() {

@@ -77,6 +77,8 @@ public:
     bool Waiting() const { return waiting_; }
     // The wait or a transfer runs: the image and the path are fixed.
     bool Busy() const;
+    // Whether this upgrade (its wait, its transfer or its confirmation) holds the device.
+    bool Holds(const QString& macText) const;
 
     // The checks of "Start" that any upgrade makes: the trigger's password, and the image's
     // path, which the write request names in full.
@@ -108,6 +110,7 @@ private:
     UserPrompts& prompts_;
     ProtocolSockets& sockets_;
     TftpTransfer& transfer_;
+    const UpgradeConfirmation& confirmation_;
     std::function<bool(const QString&)> heldElsewhere_;
     std::unique_ptr<Timer> wait_;
     FirmwareImage image_; // opened at "Start", handed to the transfer after the wait

@@ -1,26 +1,23 @@
-// Prompts for work that tells its results instead of showing them: every box is left out
-// (answered as if closed), and no file is chosen.
+// Boxes that nobody is there to answer: a command run from a script, or a rollout that reports
+// each device's end instead of showing it. A box never waits and nothing of it is kept or
+// written (the caller reports its results in its own words); a question is answered with the
+// choice that changes nothing.
 #pragma once
 
 #include "core/ports/user_prompts.h"
+
+#include <QString>
 
 namespace fenwick {
 
 class QuietPrompts final : public UserPrompts {
 public:
-    Answer MessageBox(const QString&, const QString&, Icon, Buttons buttons) override {
-        switch (buttons) {
-        case Buttons::Ok:
-            return Answer::Ok;
-        case Buttons::OkCancel:
-            return Answer::Cancel;
-        case Buttons::YesNo:
-            return Answer::No;
-        }
-        return Answer::Cancel;
-    }
-    QString SaveFileName(const QString&, const QString&) override { return {}; }
-    QString OpenFileName(const QString&, const QString&) override { return {}; }
+    // OK for a box that only tells; Cancel or No for one that asks.
+    Answer MessageBox(const QString& text, const QString& caption, Icon icon,
+                      Buttons buttons = Buttons::Ok) override;
+    // Files are named by the caller; a dialog that asks for one is cancelled.
+    QString SaveFileName(const QString& filter, const QString& proposedName) override;
+    QString OpenFileName(const QString& filter, const QString& proposedName) override;
 };
 
 } // namespace fenwick

@@ -1,18 +1,18 @@
-// A script's boxes: none waits, and a question is answered with the choice that changes
+// Boxes nobody answers: none waits, and a question is answered with the choice that changes
 // nothing.
-#include "ctl/script_prompts.h"
+#include "core/support/quiet_prompts.h"
 
 #include <gtest/gtest.h>
 
-namespace fenwick::ctl {
+namespace fenwick {
 namespace {
 
 using Answer = UserPrompts::Answer;
 using Buttons = UserPrompts::Buttons;
 using Icon = UserPrompts::Icon;
 
-TEST(ScriptPrompts, AnswersQuestionsWithTheChoiceThatChangesNothing) {
-    ScriptPrompts prompts;
+TEST(QuietPrompts, AnswersQuestionsWithTheChoiceThatChangesNothing) {
+    QuietPrompts prompts;
     struct Case {
         Buttons buttons;
         Answer answer;
@@ -32,4 +32,4 @@ TEST(ScriptPrompts, AnswersQuestionsWithTheChoiceThatChangesNothing) {
 }
 
 } // namespace
-} // namespace fenwick::ctl
+} // namespace fenwick

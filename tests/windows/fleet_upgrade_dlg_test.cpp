@@ -304,22 +304,30 @@ void FleetUpgradeDlgTest::upgradesTheCheckedSwitchesAndExportsTheResults() {
                  (QStringList{QStringLiteral("triggering"), QStringLiteral("triggering"),
                               QStringLiteral("triggering")}));
 
+    // The unchecked switch leaves, and a discovery no longer finds it: while the rollout runs
+    // the rows stay as they are (the lists' refresh falls due before the table's next one).
+    const FakeSwitch gone = rig.segment.switches.back();
+    rig.segment.switches.pop_back();
+    rig.Discover();
+    rig.segment.Run(3000); // the images are sent
+    QTRY_COMPARE(
+        FleetRig::Column(*fleet, kProgress).mid(0, 3),
+        (QStringList{QStringLiteral("100%"), QStringLiteral("100%"), QStringLiteral("100%")}));
+    QCOMPARE(FleetRig::Column(*fleet, kMac).size(), 4);
+
     rig.segment.Run(60000);
     const QStringList successful(3, QString(texts::kUpgradeSuccessful));
-    QTRY_COMPARE(FleetRig::Column(*fleet, kResult).mid(0, 3), successful);
+    QTRY_COMPARE(FleetRig::Column(*fleet, kResult), successful);
     QCOMPARE(FleetRig::Column(*fleet, kState),
-             (QStringList{QStringLiteral("done"), QStringLiteral("done"), QStringLiteral("done"),
-                          QString()}));
-    QCOMPARE(FleetRig::Column(*fleet, kProgress),
-             (QStringList{QStringLiteral("100%"), QStringLiteral("100%"), QStringLiteral("100%"),
-                          QString()}));
-    for (int n = 0; n < 4; ++n) {
-        const std::vector<std::uint8_t>& image =
-            rig.segment.switches[static_cast<std::size_t>(n)].image;
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(image.data()),
-                            static_cast<qsizetype>(image.size())),
-                 n < 3 ? rig.imageContents : QByteArray());
+             (QStringList{QStringLiteral("done"), QStringLiteral("done"), QStringLiteral("done")}));
+    for (const FakeSwitch& device : rig.segment.switches) {
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(device.image.data()),
+                            static_cast<qsizetype>(device.image.size())),
+                 rig.imageContents);
     }
+    QVERIFY(
+        std::none_of(rig.network.sent.begin(), rig.network.sent.end(),
+                     [&gone](const MemoryNetwork::Sent& sent) { return sent.address == gone.ip; }));
     QVERIFY(FleetRig::Button(*fleet, QStringLiteral("Start")).isEnabled());
     QVERIFY(!FleetRig::Button(*fleet, QStringLiteral("Stop")).isEnabled());
     // A success is not logged, as the single upgrade logs none.

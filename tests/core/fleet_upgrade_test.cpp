@@ -283,6 +283,18 @@ TEST_F(FleetUpgradeTest, TheSingleUpgradeAndTheRolloutNeverHoldOneDevice) {
     EXPECT_EQ(ended.front().mac, MacOf(Agent(2)));
     EXPECT_EQ(ended.front().end, FleetEnd::Failed);
     EXPECT_EQ(Triggered(), Macs({3}));
+    core->Fleet().Stop();
+    clock.Advance(UpgradeStart::kAcknowledgementWaitMilliseconds); // the single one's ends
+
+    // The upgrade window opened on a device that a rollout took since: its Start says so.
+    SelectRows({}, {4});
+    ASSERT_TRUE(core->ChooseForUpgrade());
+    ASSERT_TRUE(StartRollout({4}, {1, false, false}).Succeeded());
+    core->Upgrade().BeginUpgrade(QStringLiteral("admin"),
+                                 root.path() + QStringLiteral("/rack.hex"));
+    ASSERT_FALSE(upgradePrompts.boxes.empty());
+    EXPECT_EQ(upgradePrompts.boxes.back().text, QString(texts::kDeviceInRollout));
+    EXPECT_EQ(Triggered(), Macs({4})) << "the rollout's trigger only";
 }
 
 } // namespace

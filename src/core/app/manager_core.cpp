@@ -77,14 +77,11 @@ ManagerCore::ManagerCore(ProgramState& state, Ports ports, ConfigFolders folders
       webAccess_(std::make_unique<WebAccess>(state, ports.prompts, boxes_, lists_, ports.launcher)),
       upgradeLaunch_(std::make_unique<UpgradeLaunch>(state, ports.prompts, ports.localAddresses,
                                                      *selection_, lists_, *upgradeConfirmation_)),
-      upgradeStart_(new UpgradeStart(
-          state, ports.upgradePrompts, *sockets_, ports.timers, *tftp_, *upgradeConfirmation_,
-          *setReplies_,
-          // Built next: asked only once an upgrade starts.
-          [this](const QString& macText) { return fleet_ && fleet_->Holds(macText); }, this)),
+      upgradeStart_(new UpgradeStart(state, ports.upgradePrompts, *sockets_, ports.timers, *tftp_,
+                                     *upgradeConfirmation_, *setReplies_, upgradeClaims_, this)),
       fleet_(std::make_unique<FleetUpgrade>(state, *sockets_, *tftpPort_, ports.timers, *eventLog_,
                                             *setReplies_, *discovery_, ports.localAddresses, lists_,
-                                            *upgradeStart_)) {
+                                            upgradeClaims_)) {
     new SelectionRule(lists_.discovery, lists_.discoverySelection, lists_.monitor,
                       lists_.monitorSelection, this);
 }
@@ -200,10 +197,6 @@ UpgradeBegin ManagerCore::UpgradeDevice(const DeviceKey& device, const QString& 
         return OperationResult::Failure(ResultKind::CheckFailed, {}, {},
                                         FailedCheck::UpgradeUnderWay);
     }
-    if (fleet_->Holds(QString::fromStdString(device.macText))) {
-        return OperationResult::Failure(ResultKind::CheckFailed, texts::kDeviceInRollout,
-                                        texts::kCaptionError, FailedCheck::UpgradeUnderWay);
-    }
     if (OperationResult chosen = upgradeLaunch_->ChooseForUpgrade(device); !chosen.Succeeded()) {
         return chosen;
     }
@@ -313,7 +306,8 @@ bool ManagerCore::ChooseForUpgrade() {
         return false;
     }
     // The window opens on the device chosen; the rollout holding it would send it two images.
-    if (fleet_->Holds(Latin1(FieldText(state_.Reply.UpgradeTargetMac)))) {
+    if (upgradeClaims_.HolderOf(Latin1(FieldText(state_.Reply.UpgradeTargetMac))) ==
+        UpgradeClaims::Holder::Rollout) {
         Tell(ports_.prompts,
              OperationResult::Failure(ResultKind::CheckFailed, texts::kDeviceInRollout,
                                       texts::kCaptionError));

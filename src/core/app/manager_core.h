@@ -5,6 +5,7 @@
 #include "core/config/configuration_set.h"
 #include "core/config/device_selection.h"
 #include "core/config/set_request.h"
+#include "core/firmware/upgrade_claims.h"
 #include "core/firmware/upgrade_start.h"
 #include "core/lists/list_selection.h"
 #include "core/lists/list_sorter.h"
@@ -219,6 +220,7 @@ private:
     std::unique_ptr<ReplyDispatcher> dispatcher_;
     std::unique_ptr<LivenessPolling> polling_;
     std::unique_ptr<UpgradeConfirmation> upgradeConfirmation_;
+    UpgradeClaims upgradeClaims_;
     std::unique_ptr<TftpPort> tftpPort_;
     std::unique_ptr<TftpTransfer> tftp_;
     std::unique_ptr<DeviceSelection> selection_;

@@ -9,6 +9,7 @@
 #include "core/firmware/image_results.h"
 #include "core/firmware/tftp_port.h"
 #include "core/firmware/tftp_transfer.h"
+#include "core/firmware/upgrade_claims.h"
 #include "core/firmware/upgrade_confirmation.h"
 #include "core/firmware/upgrade_launch.h"
 #include "core/firmware/upgrade_start.h"
@@ -81,9 +82,9 @@ struct FleetUpgrade::Plan {
 FleetUpgrade::FleetUpgrade(ProgramState& state, ProtocolSockets& sockets, TftpPort& tftp,
                            Timers& timers, EventLog& log, SetReplies& replies,
                            DiscoveryService& discovery, const LocalAddresses& addresses,
-                           MainLists lists, const UpgradeStart& single, QObject* parent)
+                           MainLists lists, UpgradeClaims& claims, QObject* parent)
     : QObject(parent), state_(state), sockets_(sockets), tftp_(tftp), timers_(timers), log_(log),
-      discovery_(discovery), addresses_(addresses), lists_(lists), single_(single) {
+      discovery_(discovery), addresses_(addresses), lists_(lists), claims_(claims) {
     connect(&replies, &SetReplies::answerHeard, this, &FleetUpgrade::OnAnswerHeard);
     connect(&replies, &SetReplies::triggerRefused, this, &FleetUpgrade::OnTriggerRefused);
 }
@@ -150,6 +151,9 @@ OperationResult FleetUpgrade::Start(const std::vector<DeviceKey>& devices, const
         Device& d = *device;
         d.mac = QString::fromStdString(key.macText);
         d.check = Check(key);
+        if (d.check.Succeeded() && !claims_.Claim(d.mac, UpgradeClaims::Holder::Rollout)) {
+            d.check = Refused(FailedCheck::UpgradeUnderWay, texts::kDeviceUpgradedAlone);
+        }
         if (d.check.Succeeded()) {
             const DeviceTable& table = key.inMonitor ? state_.MonitorTable : state_.DiscoveryTable;
             const int rows =
@@ -214,11 +218,6 @@ void FleetUpgrade::StartMore() {
         Device& device = *plan.devices[plan.next++];
         if (!device.check.Succeeded()) {
             End(device, FleetEnd::Failed, device.check);
-            continue;
-        }
-        if (single_.Holds(device.mac)) {
-            End(device, FleetEnd::Failed,
-                Refused(FailedCheck::UpgradeUnderWay, texts::kDeviceUpgradedAlone));
             continue;
         }
         device.started = true;
@@ -395,6 +394,7 @@ void FleetUpgrade::End(Device& device, FleetEnd end, OperationResult result) {
     }
     Plan& plan = *plan_;
     device.ended = true;
+    claims_.Release(device.mac, UpgradeClaims::Holder::Rollout);
     const FleetStep stage = device.step;
     device.triggerWait->Stop();
     device.restartWait->Stop();

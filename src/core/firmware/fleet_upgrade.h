@@ -39,7 +39,7 @@ class ProtocolSockets;
 class SetReplies;
 class TftpPort;
 class Timers;
-class UpgradeStart;
+class UpgradeClaims;
 struct ProgramState;
 
 // Where a device of a rollout stands.
@@ -79,10 +79,11 @@ class FleetUpgrade final : public QObject {
     Q_OBJECT
 
 public:
-    // `single` is the one-device upgrade: a device it holds is not upgraded here too.
+    // A rollout claims its devices in `claims` from its start until each has ended: one the
+    // upgrade window holds is not upgraded here too.
     FleetUpgrade(ProgramState& state, ProtocolSockets& sockets, TftpPort& tftp, Timers& timers,
                  EventLog& log, SetReplies& replies, DiscoveryService& discovery,
-                 const LocalAddresses& addresses, MainLists lists, const UpgradeStart& single,
+                 const LocalAddresses& addresses, MainLists lists, UpgradeClaims& claims,
                  QObject* parent = nullptr);
     ~FleetUpgrade() override;
 
@@ -151,7 +152,7 @@ private:
     DiscoveryService& discovery_;
     const LocalAddresses& addresses_;
     MainLists lists_;
-    const UpgradeStart& single_;
+    UpgradeClaims& claims_;
     std::unique_ptr<Plan> plan_; // the rollout under way, or the last one
     // The rollout before, kept while a slot of the last one's signals may still run in it.
     std::unique_ptr<Plan> previous_;

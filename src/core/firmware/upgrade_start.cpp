@@ -32,9 +32,9 @@ OperationResult ImageFailure(const QString& text) {
 UpgradeStart::UpgradeStart(ProgramState& state, UserPrompts& windowPrompts,
                            ProtocolSockets& sockets, Timers& timers, TftpTransfer& transfer,
                            UpgradeConfirmation& confirmation, SetReplies& replies,
-                           std::function<bool(const QString&)> heldElsewhere, QObject* parent)
+                           UpgradeClaims& claims, QObject* parent)
     : QObject(parent), state_(state), prompts_(windowPrompts), sockets_(sockets),
-      transfer_(transfer), confirmation_(confirmation), heldElsewhere_(std::move(heldElsewhere)),
+      transfer_(transfer), claims_(claims),
       wait_(timers.Create(Timers::Kind::SingleShot, [this] { OnWaitEnded(); })) {
     connect(&transfer_, &TftpTransfer::transferFinished, this,
             [this](const OperationResult& result) {
@@ -79,9 +79,6 @@ UpgradeBegin UpgradeStart::BeginWithPath(const QString& password, const QString&
     if (Busy()) {
         return std::nullopt; // the upgrade under way goes on
     }
-    if (OperationResult checked = CheckNotHeldElsewhere(); !checked.Succeeded()) {
-        return checked;
-    }
     if (OperationResult checked = CheckPassword(password); !checked.Succeeded()) {
         return checked;
     }
@@ -101,9 +98,6 @@ UpgradeBegin UpgradeStart::BeginUpgrade(const QString& password, FirmwareImage i
     if (Busy()) {
         return CheckFailure(FailedCheck::UpgradeUnderWay, {});
     }
-    if (OperationResult checked = CheckNotHeldElsewhere(); !checked.Succeeded()) {
-        return checked;
-    }
     if (OperationResult checked = CheckPassword(password); !checked.Succeeded()) {
         return checked;
     }
@@ -121,11 +115,16 @@ UpgradeBegin UpgradeStart::BeginUpgrade(const QString& password, FirmwareImage i
 }
 
 UpgradeBegin UpgradeStart::SendTriggerAndWait(const QString& password, FirmwareImage image) {
+    // Another image may be on its way to the device in a rollout.
+    if (!claims_.Claim(TargetMacText(), UpgradeClaims::Holder::Single)) {
+        return CheckFailure(FailedCheck::UpgradeUnderWay, texts::kDeviceInRollout);
+    }
     SetFieldText(state_.Upgrade.FirmwarePath, image.Path());
     // Only an acknowledgement of this trigger lets the transfer begin; one left from an earlier
     // attempt (refused for its password, say) must not.
     state_.Reply.TriggerAcknowledged = 0;
     if (OperationResult sent = SendTrigger(password.toLatin1()); !sent.Succeeded()) {
+        claims_.Release(TargetMacText(), UpgradeClaims::Holder::Single);
         return sent;
     }
     image_ = std::move(image);
@@ -150,13 +149,6 @@ void UpgradeStart::Stop() {
     Finish(OperationResult::Failure(ResultKind::LocalFailure, {}, {}));
 }
 
-OperationResult UpgradeStart::CheckNotHeldElsewhere() const {
-    if (heldElsewhere_ && heldElsewhere_(TargetMacText())) {
-        return CheckFailure(FailedCheck::UpgradeUnderWay, texts::kDeviceInRollout);
-    }
-    return OperationResult::Success();
-}
-
 OperationResult UpgradeStart::CheckPassword(const QString& password) {
     if (password.isEmpty() || password.size() > qsizetype{kMaxTriggerPasswordLength}) {
         return CheckFailure(FailedCheck::PasswordLength, texts::kPasswordLengths);
@@ -175,13 +167,6 @@ OperationResult UpgradeStart::CheckPathLength(qsizetype bytes) {
 
 bool UpgradeStart::Busy() const {
     return waiting_ || transfer_.State() != TftpState::Idle;
-}
-
-bool UpgradeStart::Holds(const QString& macText) const {
-    if (confirmation_.Pending()) {
-        return Latin1(FieldText(state_.Reply.ConfirmationTargetMac)) == macText;
-    }
-    return Busy() && TargetMacText() == macText;
 }
 
 QString UpgradeStart::ChooseImage() {
@@ -235,6 +220,7 @@ void UpgradeStart::Finish(const OperationResult& result) {
     if (running_.isEmpty()) {
         return; // reported already, or the transfer was not this operation's
     }
+    claims_.Release(running_, UpgradeClaims::Holder::Single);
     emit upgradeFinished(std::exchange(running_, QString()), result);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/firmware/firmware_image.h"
+#include "core/firmware/upgrade_claims.h"
 #include "core/ports/timers.h"
 #include "core/ports/user_prompts.h"
 #include "core/state/program_state.h"
@@ -13,7 +14,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,12 +40,11 @@ public:
     // FirmwarePath's field holds this many bytes of a path.
     static constexpr qsizetype kMaxPathBytes = sizeof(UpgradeValues::FirmwarePath) - 1;
 
-    // `windowPrompts` are the upgrade window's boxes; `heldElsewhere` tells whether a rollout
-    // holds the device with that MAC text.
+    // `windowPrompts` are the upgrade window's boxes. The upgrade claims its device in `claims`
+    // from its trigger to its end.
     UpgradeStart(ProgramState& state, UserPrompts& windowPrompts, ProtocolSockets& sockets,
                  Timers& timers, TftpTransfer& transfer, UpgradeConfirmation& confirmation,
-                 SetReplies& replies, std::function<bool(const QString&)> heldElsewhere,
-                 QObject* parent = nullptr);
+                 SetReplies& replies, UpgradeClaims& claims, QObject* parent = nullptr);
     ~UpgradeStart() override;
 
     // The window's "Start": begins the upgrade of the target device with `password` and the
@@ -77,8 +76,6 @@ public:
     bool Waiting() const { return waiting_; }
     // The wait or a transfer runs: the image and the path are fixed.
     bool Busy() const;
-    // Whether this upgrade (its wait, its transfer or its confirmation) holds the device.
-    bool Holds(const QString& macText) const;
 
     // The checks of "Start" that any upgrade makes: the trigger's password, and the image's
     // path, which the write request names in full.
@@ -98,8 +95,6 @@ signals:
 private:
     void OnWaitEnded();
     [[nodiscard]] UpgradeBegin BeginWithPath(const QString& password, const QString& firmwarePath);
-    // The window may have opened on its device before a rollout took it.
-    [[nodiscard]] OperationResult CheckNotHeldElsewhere() const;
     // The trigger with `image` checked and ready, then the wait.
     [[nodiscard]] UpgradeBegin SendTriggerAndWait(const QString& password, FirmwareImage image);
     [[nodiscard]] OperationResult SendTrigger(const QByteArray& password);
@@ -110,8 +105,7 @@ private:
     UserPrompts& prompts_;
     ProtocolSockets& sockets_;
     TftpTransfer& transfer_;
-    const UpgradeConfirmation& confirmation_;
-    std::function<bool(const QString&)> heldElsewhere_;
+    UpgradeClaims& claims_;
     std::unique_ptr<Timer> wait_;
     FirmwareImage image_; // opened at "Start", handed to the transfer after the wait
     bool waiting_ = false;

@@ -23,14 +23,23 @@ Qt::WindowFlags FlagsOf(DialogFrame frame) {
     return Qt::Dialog | caption;
 }
 
+void FilterKeys(QDialog& dialog, DialogKeys keys) {
+    if (keys == DialogKeys::Ignored) {
+        EnterEscapeFilter::Install(dialog);
+    }
+}
+
 } // namespace
 
 void SetUpDialog(QDialog& dialog, QWidget& client, DialogFrame frame, DialogKeys keys) {
     dialog.setWindowFlags(FlagsOf(frame));
     DialogUnits(QFontMetrics(dialog.font(), &dialog)).Lay(client);
-    if (keys == DialogKeys::Ignored) {
-        EnterEscapeFilter::Install(dialog);
-    }
+    FilterKeys(dialog, keys);
+}
+
+void SetUpDialog(QDialog& dialog, DialogFrame frame, DialogKeys keys) {
+    dialog.setWindowFlags(FlagsOf(frame));
+    FilterKeys(dialog, keys);
 }
 
 } // namespace fenwick

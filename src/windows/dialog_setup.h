@@ -23,5 +23,8 @@ enum class DialogKeys {
 // Call right after the form's setupUi: `client` is the form's widget whose children carry their
 // geometry in dialog units. The key filter covers the controls the form has made.
 void SetUpDialog(QDialog& dialog, QWidget& client, DialogFrame frame, DialogKeys keys);
+// The same for a window drawn for this program alone, whose form places its controls with
+// layouts: its frame and its keys.
+void SetUpDialog(QDialog& dialog, DialogFrame frame, DialogKeys keys);
 
 } // namespace fenwick

@@ -8,6 +8,7 @@
 #include "core/lists/list_texts.h"
 #include "dialog_setup.h"
 #include "firmware_upgrade_dlg.h"
+#include "fleet_upgrade_dlg.h"
 #include "growing_layout.h"
 #include "left_double_click_filter.h"
 #include "owned_modal.h"
@@ -25,6 +26,29 @@
 #include <algorithm>
 
 namespace fenwick {
+namespace {
+
+// Releases `window` through `held` once it has finished and its own handlers have returned.
+template <class Window>
+void ReleaseWhenFinished(QObject& context, Window* window, std::unique_ptr<Window>& held) {
+    QObject::connect(
+        window, &QDialog::finished, &context,
+        [window, &held] {
+            if (held.get() == window) {
+                held.reset();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// Shows a window of its own in front, or brings it forward when it is open already.
+void ShowInFront(QDialog& window) {
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
 
 CKestrelDlg::CKestrelDlg(ManagerCore& core, MessageBoxPrompts* upgradePrompts, QWidget* parent)
     : QDialog(parent), core_(core), upgradePrompts_(upgradePrompts),
@@ -86,6 +110,7 @@ void CKestrelDlg::ConnectCommands() {
     onTrigger(ui_->fileExitAction, &CKestrelDlg::OnFileExit);
     onTrigger(ui_->viewLogAction, &CKestrelDlg::OnViewLog);
     onTrigger(ui_->clearLogAction, &CKestrelDlg::OnClearLog);
+    onTrigger(ui_->fleetUpgradeAction, &CKestrelDlg::OnFleetUpgrade);
     onTrigger(ui_->aboutAction, &CKestrelDlg::OnAbout);
 
     const std::pair<QAction*, int> refreshTimes[] = {
@@ -293,28 +318,26 @@ void CKestrelDlg::OnFirmwareUpgrade() {
     // A second window would share the one set of upgrade values and the transfer port: the
     // open one comes to the front instead.
     if (upgradeWindow_ && upgradeWindow_->isVisible()) {
-        upgradeWindow_->showNormal();
-        upgradeWindow_->raise();
-        upgradeWindow_->activateWindow();
+        ShowInFront(*upgradeWindow_);
         return;
     }
     if (!core_.ChooseForUpgrade()) {
         return;
     }
     upgradeWindow_ = std::make_unique<CFirmwareUpgradeDlg>(core_.Upgrade(), upgradePrompts_);
-    CFirmwareUpgradeDlg* opened = upgradeWindow_.get();
-    // Released once its own handlers have returned.
-    connect(
-        opened, &QDialog::finished, this,
-        [this, opened] {
-            if (upgradeWindow_.get() == opened) {
-                upgradeWindow_.reset();
-            }
-        },
-        Qt::QueuedConnection);
-    opened->show();
-    opened->raise();
-    opened->activateWindow();
+    ReleaseWhenFinished(*this, upgradeWindow_.get(), upgradeWindow_);
+    ShowInFront(*upgradeWindow_);
+}
+
+void CKestrelDlg::OnFleetUpgrade() {
+    if (fleetWindow_ && fleetWindow_->isVisible()) {
+        ShowInFront(*fleetWindow_);
+        return;
+    }
+    fleetWindow_ = std::make_unique<CFleetUpgradeDlg>(core_.Fleet(), core_.DiscoveryList(),
+                                                      core_.MonitorList());
+    ReleaseWhenFinished(*this, fleetWindow_.get(), fleetWindow_);
+    ShowInFront(*fleetWindow_);
 }
 
 } // namespace fenwick

@@ -14,6 +14,7 @@ class CKestrelDlg;
 namespace fenwick {
 
 class CFirmwareUpgradeDlg;
+class CFleetUpgradeDlg;
 class GrowingLayout;
 class ManagerCore;
 class MessageBoxPrompts;
@@ -51,6 +52,8 @@ protected slots:
     virtual void OnConfigurationSetting();
     virtual void OnPasswordChange();
     virtual void OnFirmwareUpgrade();
+    // Option > "Upgrade many switches...".
+    virtual void OnFleetUpgrade();
     virtual void OnWebAccess();
     virtual void OnExit();
     virtual void OnMonitorSave();
@@ -80,6 +83,8 @@ private:
     std::unique_ptr<GrowingLayout> growing_; // the controls at any size of the window
     // The upgrade window while it is open: at most one, as there is one transfer port.
     std::unique_ptr<CFirmwareUpgradeDlg> upgradeWindow_;
+    // The rollout's window while it is open: at most one, as there is one rollout.
+    std::unique_ptr<CFleetUpgradeDlg> fleetWindow_;
     bool initialised_ = false;
     std::optional<bool> trapIndicatorRed_; // what the TrapIndicator shows; nothing before the first
 };

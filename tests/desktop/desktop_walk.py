@@ -139,6 +139,13 @@ def close_with_box(program, window, x_id):
              lambda: all(w != window for w in program.windows()))
 
 
+def fnv1a64(data):
+    digest = 0xcbf29ce484222325
+    for byte in data:
+        digest = (digest ^ byte) * 0x100000001b3 % (1 << 64)
+    return f"{digest:016x}"
+
+
 def row(view, text):
     """The cell of `view` that shows `text`, once it is there."""
     return wait_for(f"a row with {text} in {view.name()!r}", lambda: view.find(text), limit=8)
@@ -321,6 +328,38 @@ def walk_windows(program):
     wait_for("the exported file", lambda: os.path.exists(exported), limit=3)
     with open(exported, encoding="latin-1") as text:
         check(FIRST in text.read(), "the exported lists lack the monitored device")
+
+    step("Upgrade many switches: three switches checked and upgraded at once")
+    many = os.path.join(WORK, "walk-many.hex")
+    with open(many, "wb") as out:
+        out.write(bytes(range(255, -1, -1)) * 120)
+    main.get("Option", "menu item").click()
+    shown(main.get("Upgrade many switches...", "menu item")).click()
+    fleet = program.window("Upgrade many switches", containing="Start")
+    front(fleet)
+    devices = fleet.get("Devices")
+    for ip in SWITCHES:
+        row(devices, ip).click()
+        key("space")
+    type_into(fleet, "Firmware path", many)
+    type_into(fleet, "Password", PASSWORD, password=True)
+    start = fleet.get("Start", "push button")
+    start.click()
+    wait_for("Start to be disabled while the rollout runs",
+             lambda: not start.has_state(STATE_ENABLED), limit=5)
+
+    def results():
+        return [cell.name() for cell in devices.children()].count("Upgrade successful")
+    # Each switch restarts, and is looked for, after its last block.
+    wait_for(lambda: f"three rows to say 'Upgrade successful', not {results()}",
+             lambda: results() == len(SWITCHES), limit=90)
+    wait_for("Start to be enabled again", lambda: start.has_state(STATE_ENABLED), limit=5)
+    with open(many, "rb") as data:
+        expected = f"image {os.path.getsize(many)} bytes fnv1a-64 {fnv1a64(data.read())}"
+    for ip in SWITCHES:
+        check(expected in switch("image", ip), f"the switch {ip} did not store the image")
+    fleet.get("Close", "push button").click()
+    program.gone("Upgrade many switches")
 
     step("a blocked main window cannot be brought over its dialog")
     main.get("View trap", "push button").click()

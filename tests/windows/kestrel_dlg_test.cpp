@@ -35,6 +35,7 @@ protected:
     void OnConfigurationSetting() override { Record(__func__); }
     void OnPasswordChange() override { Record(__func__); }
     void OnFirmwareUpgrade() override { Record(__func__); }
+    void OnFleetUpgrade() override { Record(__func__); }
     void OnWebAccess() override { Record(__func__); }
     void OnExit() override { Record(__func__); }
     void OnMonitorSave() override { Record(__func__); }
@@ -412,6 +413,7 @@ void KestrelDlgTest::commandsReachTheirHandlers_data() {
          "OnRefreshTime 120"},
         {{QStringLiteral("Option"), QStringLiteral("Refresh time"), QStringLiteral("5 mins")},
          "OnRefreshTime 300"},
+        {{QStringLiteral("Option"), QStringLiteral("Upgrade many switches...")}, "OnFleetUpgrade"},
         {{QStringLiteral("Help"), QStringLiteral("About")}, "OnAbout"},
     };
     for (const auto& [path, handler] : items) {

@@ -3,6 +3,7 @@
 
 int RunConfigDialogsTests(int argc, char** argv);
 int RunFirmwareUpgradeDlgTests(int argc, char** argv);
+int RunFleetUpgradeDlgTests(int argc, char** argv);
 int RunIpAddressEditTests(int argc, char** argv);
 int RunKestrelDlgTests(int argc, char** argv);
 int RunMessageBoxPromptsTests(int argc, char** argv);
@@ -17,9 +18,9 @@ int main(int argc, char* argv[]) {
     // Each run gives its failures; a sum of them as the exit status would wrap at 256 to a pass.
     bool failed = false;
     for (int (*run)(int, char**) :
-         {RunConfigDialogsTests, RunFirmwareUpgradeDlgTests, RunIpAddressEditTests,
-          RunKestrelDlgTests, RunMessageBoxPromptsTests, RunMonitoringCommandsTests,
-          RunReportListTests, RunTrapInfoDlgTests, RunWindowRigTests}) {
+         {RunConfigDialogsTests, RunFirmwareUpgradeDlgTests, RunFleetUpgradeDlgTests,
+          RunIpAddressEditTests, RunKestrelDlgTests, RunMessageBoxPromptsTests,
+          RunMonitoringCommandsTests, RunReportListTests, RunTrapInfoDlgTests, RunWindowRigTests}) {
         failed = run(argc, argv) != 0 || failed;
     }
     return failed ? 1 : 0;

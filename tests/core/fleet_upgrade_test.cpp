@@ -282,9 +282,11 @@ TEST_F(FleetUpgradeTest, TheSingleUpgradeAndTheRolloutNeverHoldOneDevice) {
     ASSERT_FALSE(ended.empty());
     EXPECT_EQ(ended.front().mac, MacOf(Agent(2)));
     EXPECT_EQ(ended.front().end, FleetEnd::Failed);
+    // One sequence number for both triggers: the rollout's waits for the window's to end.
+    EXPECT_TRUE(Triggered().isEmpty());
+    clock.Advance(UpgradeStart::kAcknowledgementWaitMilliseconds);
     EXPECT_EQ(Triggered(), Macs({3}));
     core->Fleet().Stop();
-    clock.Advance(UpgradeStart::kAcknowledgementWaitMilliseconds); // the single one's ends
 
     // The upgrade window opened on a device that a rollout took since: its Start says so.
     SelectRows({}, {4});

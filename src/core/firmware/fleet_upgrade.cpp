@@ -82,11 +82,18 @@ struct FleetUpgrade::Plan {
 FleetUpgrade::FleetUpgrade(ProgramState& state, ProtocolSockets& sockets, TftpPort& tftp,
                            Timers& timers, EventLog& log, SetReplies& replies,
                            DiscoveryService& discovery, const LocalAddresses& addresses,
-                           MainLists lists, UpgradeClaims& claims, QObject* parent)
+                           MainLists lists, UpgradeClaims& claims, UpgradeStart& single,
+                           QObject* parent)
     : QObject(parent), state_(state), sockets_(sockets), tftp_(tftp), timers_(timers), log_(log),
-      discovery_(discovery), addresses_(addresses), lists_(lists), claims_(claims) {
+      discovery_(discovery), addresses_(addresses), lists_(lists), claims_(claims),
+      single_(single) {
     connect(&replies, &SetReplies::answerHeard, this, &FleetUpgrade::OnAnswerHeard);
     connect(&replies, &SetReplies::triggerRefused, this, &FleetUpgrade::OnTriggerRefused);
+    connect(&single, &UpgradeStart::waitingChanged, this, [this](bool waiting) {
+        if (!waiting && Running()) {
+            OpenTriggerGate();
+        }
+    });
 }
 
 FleetUpgrade::~FleetUpgrade() = default;
@@ -234,6 +241,10 @@ void FleetUpgrade::StartMore() {
 
 void FleetUpgrade::OpenTriggerGate() {
     Plan& plan = *plan_;
+    // Its trigger and the window's would carry one sequence number, and only one be answered.
+    if (single_.Waiting()) {
+        return;
+    }
     while (plan.triggering == nullptr && !plan.triggerQueue.empty()) {
         Device& device = *plan.triggerQueue.front();
         plan.triggerQueue.pop_front();

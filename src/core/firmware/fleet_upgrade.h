@@ -11,7 +11,7 @@
 //   gets the same bytes and a change to the file fails the devices still to come.
 // - The trigger's sequence number: a trigger is acknowledged only with the sequence the last
 //   acknowledgement left, so the devices' triggers go out one after another, each once the one
-//   before is answered or its wait is over.
+//   before is answered or its wait is over, and none while the upgrade window's waits.
 // - The confirmation's discovery: a device whose restart wait ends within a second of another
 //   device's discovery is confirmed by an answer to that one, instead of emptying the
 //   Discovery List again.
@@ -40,6 +40,7 @@ class SetReplies;
 class TftpPort;
 class Timers;
 class UpgradeClaims;
+class UpgradeStart;
 struct ProgramState;
 
 // Where a device of a rollout stands.
@@ -80,11 +81,12 @@ class FleetUpgrade final : public QObject {
 
 public:
     // A rollout claims its devices in `claims` from its start until each has ended: one the
-    // upgrade window holds is not upgraded here too.
+    // upgrade window holds is not upgraded here too. No trigger goes out while `single`, the
+    // upgrade window's, waits for the answer to its own.
     FleetUpgrade(ProgramState& state, ProtocolSockets& sockets, TftpPort& tftp, Timers& timers,
                  EventLog& log, SetReplies& replies, DiscoveryService& discovery,
                  const LocalAddresses& addresses, MainLists lists, UpgradeClaims& claims,
-                 QObject* parent = nullptr);
+                 UpgradeStart& single, QObject* parent = nullptr);
     ~FleetUpgrade() override;
 
     // Whether `device` could be upgraded in a rollout, judged as the single upgrade judges it
@@ -103,9 +105,9 @@ public:
     [[nodiscard]] OperationResult Start(const std::vector<DeviceKey>& devices,
                                         const QString& password, FirmwareImage image,
                                         FleetPolicy policy);
-    // Stops every device where it stands: nothing more is sent, those not started are skipped,
-    // and the rest end as Interrupted (a device already writing its image is left to finish
-    // on its own).
+    // Stops every device where it stands: nothing more is sent, and every device not ended
+    // ends as Interrupted, those not started in the step Waiting (a device already writing its
+    // image is left to finish on its own).
     void Stop();
 
     bool Running() const;
@@ -153,6 +155,7 @@ private:
     const LocalAddresses& addresses_;
     MainLists lists_;
     UpgradeClaims& claims_;
+    const UpgradeStart& single_;
     std::unique_ptr<Plan> plan_; // the rollout under way, or the last one
     // The rollout before, kept while a slot of the last one's signals may still run in it.
     std::unique_ptr<Plan> previous_;

@@ -182,11 +182,5 @@ inline constexpr QLatin1String
     kPlan("plan: %1 of %2 devices ready for %3 (%4 bytes), %5 at a time%6; nothing was sent");
 inline constexpr QLatin1String kPlanCanary(", the first alone until it is back");
 inline constexpr QLatin1String kNoDevicesGiven("no DEVICE given (standard input held none)");
-// A device's line while its upgrade runs, before and after its transfer's bar.
-inline constexpr QLatin1String kStepWaiting("waiting");
-inline constexpr QLatin1String kStepTriggering("triggering");
-inline constexpr QLatin1String kStepSending("sending");
-inline constexpr QLatin1String kStepRestarting("restarting");
-inline constexpr QLatin1String kStepConfirming("confirming");
 
 } // namespace fenwick::ctl::texts

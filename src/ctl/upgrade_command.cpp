@@ -75,24 +75,6 @@ QString ImageProblem(ImageOpening opening) {
     return texts::kImageNotFound;
 }
 
-QString StepText(FleetStep step) {
-    switch (step) {
-    case FleetStep::Waiting:
-        return texts::kStepWaiting;
-    case FleetStep::Triggering:
-        return texts::kStepTriggering;
-    case FleetStep::Sending:
-        return texts::kStepSending;
-    case FleetStep::Restarting:
-        return texts::kStepRestarting;
-    case FleetStep::Confirming:
-        return texts::kStepConfirming;
-    case FleetStep::Done:
-        break;
-    }
-    return {};
-}
-
 QString ResultText(FleetEnd end) {
     switch (end) {
     case FleetEnd::Upgraded:
@@ -213,7 +195,7 @@ private:
         if (step == FleetStep::Sending || step == FleetStep::Done) {
             return; // the bar, then the result
         }
-        progress_.ShowStep(Name(mac), StepText(step));
+        progress_.ShowStep(Name(mac), FleetStepText(step));
     }
 
     void OnEnded(const QString& mac, const FleetDeviceEnd& end) {

@@ -16,24 +16,6 @@
 namespace fenwick {
 namespace {
 
-QString StepText(FleetStep step) {
-    switch (step) {
-    case FleetStep::Waiting:
-        return texts::kFleetWaiting;
-    case FleetStep::Triggering:
-        return texts::kFleetTriggering;
-    case FleetStep::Sending:
-        return texts::kFleetSending;
-    case FleetStep::Restarting:
-        return texts::kFleetRestarting;
-    case FleetStep::Confirming:
-        return texts::kFleetConfirming;
-    case FleetStep::Done:
-        return texts::kFleetDone;
-    }
-    return {};
-}
-
 QString EndText(const FleetDeviceEnd& end) {
     switch (end.end) {
     case FleetEnd::Upgraded:
@@ -197,7 +179,7 @@ void FleetDeviceTable::BeginRollout(const std::vector<DeviceKey>& devices) {
 
 void FleetDeviceTable::ShowStep(const QString& macText, FleetStep step) {
     if (Update* update = Pending(macText)) {
-        update->state = StepText(step);
+        update->state = FleetStepText(step);
     }
 }
 
@@ -209,7 +191,7 @@ void FleetDeviceTable::ShowProgress(const QString& macText, quint32 sent, quint3
 
 void FleetDeviceTable::ShowEnd(const QString& macText, const FleetDeviceEnd& end) {
     if (Update* update = Pending(macText)) {
-        update->state = StepText(FleetStep::Done);
+        update->state = FleetStepText(FleetStep::Done);
         update->result = EndText(end);
     }
 }

@@ -12,13 +12,6 @@ inline constexpr QLatin1String kHeadingState("State");
 inline constexpr QLatin1String kHeadingProgress("Progress");
 inline constexpr QLatin1String kHeadingResult("Result");
 
-// The State column, one word for each step of a device's upgrade.
-inline constexpr QLatin1String kFleetWaiting("waiting");
-inline constexpr QLatin1String kFleetTriggering("triggering");
-inline constexpr QLatin1String kFleetSending("sending");
-inline constexpr QLatin1String kFleetRestarting("restarting");
-inline constexpr QLatin1String kFleetConfirming("confirming");
-inline constexpr QLatin1String kFleetDone("done");
 // The Progress column; %1 the share of the image sent, in percent.
 inline constexpr QLatin1String kFleetPercent("%1%");
 

@@ -62,6 +62,13 @@ inline constexpr QLatin1String kUpgradeSuccessful("Upgrade successful");
 inline constexpr QLatin1String kUpgradeFail("Upgrade fail");
 inline constexpr QLatin1String kCaptionUpgradeResult("information");
 // "Firmware upgrade" while the last upgrade still waits for its device to come back.
+// A device's step in a rollout, one word each, as the windows and fenwickctl show it.
+inline constexpr QLatin1String kFleetWaiting("waiting");
+inline constexpr QLatin1String kFleetTriggering("triggering");
+inline constexpr QLatin1String kFleetSending("sending");
+inline constexpr QLatin1String kFleetRestarting("restarting");
+inline constexpr QLatin1String kFleetConfirming("confirming");
+inline constexpr QLatin1String kFleetDone("done");
 // Many devices at once, and the single upgrade beside them: never both on one device.
 inline constexpr QLatin1String
     kRolloutUnderWay("An upgrade of many switches is under way; wait for it or stop it");

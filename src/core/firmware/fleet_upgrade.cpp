@@ -38,6 +38,24 @@ OperationResult Refused(FailedCheck check, const QString& text) {
 
 } // namespace
 
+QString FleetStepText(FleetStep step) {
+    switch (step) {
+    case FleetStep::Waiting:
+        return texts::kFleetWaiting;
+    case FleetStep::Triggering:
+        return texts::kFleetTriggering;
+    case FleetStep::Sending:
+        return texts::kFleetSending;
+    case FleetStep::Restarting:
+        return texts::kFleetRestarting;
+    case FleetStep::Confirming:
+        return texts::kFleetConfirming;
+    case FleetStep::Done:
+        return texts::kFleetDone;
+    }
+    return {};
+}
+
 struct FleetUpgrade::Device {
     QString mac;
     std::uint32_t ip = 0;

@@ -53,6 +53,9 @@ enum class FleetStep {
     Done,
 };
 
+// The step as one word ("sending"), as the faces show it.
+QString FleetStepText(FleetStep step);
+
 // How a device of a rollout ended.
 enum class FleetEnd {
     Upgraded,    // it answered after its restart

@@ -37,7 +37,7 @@ TftpTransfer::~TftpTransfer() {
 
 bool TftpTransfer::StartTftpTransfer(FirmwareImage image) {
     if (state_ != TftpState::Idle) {
-        return false; // one transfer at a time: there is one port and one set of values
+        return false; // this one runs: it has one set of values
     }
     const std::uint32_t device = upgrade_.UpgradeTargetIp;
     switch (port_.Attach(device, [this](std::span<const std::uint8_t> datagram,

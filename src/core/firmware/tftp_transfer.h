@@ -1,7 +1,8 @@
 // The TFTP write of a firmware image to the device being upgraded (RFC 1350, "octet" mode, one
-// 512-byte block outstanding at a time), as a state machine on the event loop: a datagram on
-// its socket, a tick of timer 1 (data) or timer 2 (write request), the end of the pause after
-// the final acknowledgement, and the operator's cancel each have one handler.
+// 512-byte block outstanding at a time), as a state machine on the event loop: a datagram from
+// its device (TftpPort hands it over), a tick of timer 1 (data) or timer 2 (write request), the
+// end of the pause after the final acknowledgement, and the operator's cancel each have one
+// handler. Several transfers may run at once, each to its own device on the one local port.
 //
 // Differences from RFC 1350 the devices rely on: every packet goes to port 69 of the device,
 // never to the port it answers from; the local port is fixed; no error packet is ever sent; the
@@ -15,7 +16,7 @@
 //
 // Every handler first checks that the transfer is in a state it may act in, and every way a
 // transfer ends goes through EndTransfer, so that nothing of one transfer (a final block number,
-// a timer, the socket) is left for the next. A box runs a nested event loop in which the
+// a timer, its hold on the port) is left for the next. A box runs a nested event loop in which the
 // transfer can end or move on: a handler shows its box last, or checks again after it.
 #pragma once
 

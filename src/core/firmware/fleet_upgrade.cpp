@@ -116,23 +116,29 @@ FleetUpgrade::FleetUpgrade(ProgramState& state, ProtocolSockets& sockets, TftpPo
 
 FleetUpgrade::~FleetUpgrade() = default;
 
-OperationResult FleetUpgrade::Check(const DeviceKey& device) const {
+const DeviceRecord* FleetUpgrade::Listed(const DeviceKey& device, int& rows) const {
     const DeviceTable& table = device.inMonitor ? state_.MonitorTable : state_.DiscoveryTable;
-    const int rows = device.inMonitor ? lists_.monitor.RowCount() : lists_.discovery.RowCount();
+    rows = device.inMonitor ? lists_.monitor.RowCount() : lists_.discovery.RowCount();
     const std::optional<int> index = device.inMonitor
                                          ? FindMonitorByMac(table, rows, device.macText)
                                          : FindDiscoveryByMac(table, rows, device.macText);
-    if (!index) {
+    return index ? &table[static_cast<std::size_t>(*index)] : nullptr;
+}
+
+OperationResult FleetUpgrade::Check(const DeviceKey& device) const {
+    int rows = 0;
+    const DeviceRecord* record = Listed(device, rows);
+    if (record == nullptr) {
         return Refused(
             FailedCheck::DeviceGone,
             QString(texts::kDeviceNoLongerListed).arg(QString::fromStdString(device.macText)));
     }
-    const DeviceRecord& record = table[static_cast<std::size_t>(*index)];
-    if (OperationResult usable = CheckAgentVersions(record, DeviceCommand::Upgrade);
+    if (OperationResult usable = CheckAgentVersions(*record, DeviceCommand::Upgrade);
         !usable.Succeeded()) {
         return usable;
     }
-    return CheckUpgradeAddress(record, table, rows, addresses_);
+    return CheckUpgradeAddress(
+        *record, device.inMonitor ? state_.MonitorTable : state_.DiscoveryTable, rows, addresses_);
 }
 
 OperationResult FleetUpgrade::Start(const std::vector<DeviceKey>& devices, const QString& password,
@@ -180,13 +186,8 @@ OperationResult FleetUpgrade::Start(const std::vector<DeviceKey>& devices, const
             d.check = Refused(FailedCheck::UpgradeUnderWay, texts::kDeviceUpgradedAlone);
         }
         if (d.check.Succeeded()) {
-            const DeviceTable& table = key.inMonitor ? state_.MonitorTable : state_.DiscoveryTable;
-            const int rows =
-                key.inMonitor ? lists_.monitor.RowCount() : lists_.discovery.RowCount();
-            const std::optional<int> index = key.inMonitor
-                                                 ? FindMonitorByMac(table, rows, key.macText)
-                                                 : FindDiscoveryByMac(table, rows, key.macText);
-            d.ip = table[static_cast<std::size_t>(*index)].IpAddress;
+            int rows = 0;
+            d.ip = Listed(key, rows)->IpAddress; // the check found it
             d.unicast = key.inMonitor;
         }
         d.triggerWait =

@@ -41,6 +41,7 @@ class TftpPort;
 class Timers;
 class UpgradeClaims;
 class UpgradeStart;
+struct DeviceRecord;
 struct ProgramState;
 
 // Where a device of a rollout stands.
@@ -130,6 +131,8 @@ private:
     struct Device;
     struct Plan;
 
+    // The entry of `device`'s list that holds it (null: none), and that list's row count.
+    const DeviceRecord* Listed(const DeviceKey& device, int& rows) const;
     // Devices start while there is room, the canary alone.
     void StartMore();
     // The trigger of the next device queued for it, when none waits for its answer.

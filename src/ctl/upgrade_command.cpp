@@ -149,22 +149,14 @@ public:
         }
         // A device that did not answer is a failure before anything is sent.
         if (keys.empty() || (failures_ > 0 && !line_.keepGoing)) {
-            for (std::size_t i = 0; i < outcomes_.size(); ++i) {
-                if (outcomes_[i].result.isEmpty() && !outcomes_[i].duplicateOf) {
-                    Ended(i, texts::kResultSkipped, texts::kStoppedAfterFailure);
-                }
-            }
+            EndTheRest(texts::kResultSkipped, texts::kStoppedAfterFailure);
             return;
         }
         const OperationResult started = fleet.Start(
             keys, password, std::move(image), {line_.parallel, line_.canary, line_.keepGoing});
         if (!started.Succeeded()) {
-            const QString reason = CheckSentence(started.check, outcomes_.front().device);
-            for (std::size_t i = 0; i < outcomes_.size(); ++i) {
-                if (outcomes_[i].result.isEmpty() && !outcomes_[i].duplicateOf) {
-                    Ended(i, texts::kResultFailed, reason);
-                }
-            }
+            EndTheRest(texts::kResultFailed,
+                       CheckSentence(started.check, outcomes_.front().device));
             return;
         }
         session_.RunUntilFinished(-1);
@@ -173,11 +165,11 @@ public:
     // Stops every device where it stands (Ctrl+C).
     void Stop() { session_.Core().Fleet().Stop(); }
 
-    // Ctrl+C before the rollout began: every device is said to be skipped.
-    void SkipAll() {
+    // Says of every device that has not ended (its duplicates with it) that it ended so.
+    void EndTheRest(const QString& result, const QString& reason) {
         for (std::size_t i = 0; i < outcomes_.size(); ++i) {
             if (outcomes_[i].result.isEmpty() && !outcomes_[i].duplicateOf) {
-                Ended(i, texts::kResultSkipped, texts::kInterrupted);
+                Ended(i, result, reason);
             }
         }
     }
@@ -371,7 +363,7 @@ int RunUpgrade(CtlSession& session, const CtlCommandLine& line) {
         return PrintPlan(session, line, outcomes, image);
     }
     if (interrupted) {
-        rollout.SkipAll();
+        rollout.EndTheRest(texts::kResultSkipped, texts::kInterrupted); // Ctrl+C came first
     } else {
         rollout.Run(*password, std::move(image));
     }

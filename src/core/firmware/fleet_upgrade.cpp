@@ -228,13 +228,7 @@ bool FleetUpgrade::Running() const {
 }
 
 bool FleetUpgrade::Holds(const QString& macText) const {
-    if (!Running()) {
-        return false;
-    }
-    return std::any_of(plan_->devices.begin(), plan_->devices.end(),
-                       [&macText](const std::unique_ptr<Device>& device) {
-                           return !device->ended && device->mac == macText;
-                       });
+    return claims_.HolderOf(macText) == UpgradeClaims::Holder::Rollout;
 }
 
 void FleetUpgrade::StartMore() {

@@ -115,7 +115,7 @@ public:
     void Stop();
 
     bool Running() const;
-    // Whether the rollout still has `macText` to upgrade (started or not).
+    // Whether the rollout has claimed `macText` and it has not ended yet (started or not).
     bool Holds(const QString& macText) const;
 
 signals:

@@ -10,6 +10,7 @@
 #include "core/firmware/upgrade_start.h"
 
 #include <QFile>
+#include <algorithm>
 #include <map>
 
 namespace fenwick::testing {
@@ -43,8 +44,8 @@ protected:
     static int Agent(int k) { return kFirstDiscovered + k; } // the k-th discovered, from 0
     static std::uint32_t Ip(int k) { return AgentReply::Numbered(Agent(k)).ip; }
 
-    FirmwareImage Image(qsizetype size) {
-        const QString path = root.path() + QStringLiteral("/rack.hex");
+    FirmwareImage Image(qsizetype size, const QString& name = QStringLiteral("rack.hex")) {
+        const QString path = root.path() + QLatin1Char('/') + name;
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         image.clear();
@@ -74,6 +75,29 @@ protected:
         reply.code = kCommandUpgradeTriggerReply;
         reply.sequence = state->Reply.SetSequence;
         Receive(reply);
+    }
+
+    // Agent k's acknowledgement with the sequence number its own trigger carried, as a device
+    // answers.
+    void AnswerOwnTrigger(int k) {
+        AgentReply reply = AgentReply::Numbered(Agent(k));
+        reply.code = kCommandUpgradeTriggerReply;
+        for (const MemoryNetwork::Sent& sent : SentSinceChoice()) {
+            const PacketHeader header = DecodeHeader(sent.bytes);
+            if (sent.port == kAgentPort && header.CommandCode == kCommandUpgradeTrigger &&
+                Latin1(MacText(header.Mac)) == MacOf(Agent(k))) {
+                reply.sequence = header.Sequence;
+            }
+        }
+        Receive(reply);
+    }
+
+    bool WriteRequestSentTo(int k) const {
+        const std::vector<MemoryNetwork::Sent> sent = SentSinceChoice();
+        return std::any_of(sent.begin(), sent.end(), [k](const MemoryNetwork::Sent& s) {
+            return s.fromPort == kTftpPort && s.address == Ip(k) && s.bytes.size() >= 2 &&
+                   s.bytes[1] == 2;
+        });
     }
 
     void TftpAck(int k, std::uint16_t block, std::uint32_t from = 0) {
@@ -297,6 +321,42 @@ TEST_F(FleetUpgradeTest, TheSingleUpgradeAndTheRolloutNeverHoldOneDevice) {
     ASSERT_FALSE(upgradePrompts.boxes.empty());
     EXPECT_EQ(upgradePrompts.boxes.back().text, QString(texts::kDeviceInRollout));
     EXPECT_EQ(Triggered(), Macs({4})) << "the rollout's trigger only";
+}
+
+TEST_F(FleetUpgradeTest, TheUpgradeWindowsTriggerWaitsItsTurnWhileARolloutsAwaitsItsAnswer) {
+    // Each device answers with the number its own trigger carried, and the first answer moves
+    // the number on: two triggers out at once would leave one device unheard.
+    ASSERT_TRUE(StartRollout({0, 1}, {2, false, false}).Succeeded());
+    ASSERT_EQ(Triggered(), Macs({0}));
+    ASSERT_FALSE(core->UpgradeDevice({false, MacOf(Agent(2)).toStdString()},
+                                     QStringLiteral("admin"), Image(100, QStringLiteral("one.hex")))
+                     .has_value());
+    EXPECT_EQ(Triggered(), Macs({0})) << "held back while the rollout's awaits its answer";
+    EXPECT_TRUE(core->Upgrade().Waiting());
+
+    AnswerOwnTrigger(0);
+    EXPECT_EQ(Triggered(), Macs({0, 2}));
+    AnswerOwnTrigger(2);
+    EXPECT_EQ(Triggered(), Macs({0, 2})) << "the rollout's next waits for the window's wait";
+    clock.Advance(UpgradeStart::kAcknowledgementWaitMilliseconds);
+    EXPECT_TRUE(WriteRequestSentTo(0));
+    EXPECT_TRUE(WriteRequestSentTo(2)) << "the window's device was heard";
+    EXPECT_EQ(Triggered(), Macs({0, 2, 1}));
+    EXPECT_TRUE(ended.empty());
+
+    // Stopped while held back: the window's upgrade ends, its trigger never sent.
+    core->Upgrade().Stop();
+    core->Fleet().Stop();
+    ended.clear();
+    ASSERT_TRUE(StartRollout({3}, {1, false, false}).Succeeded());
+    SelectRows({}, {4});
+    ASSERT_TRUE(core->ChooseForUpgrade());
+    core->Upgrade().BeginUpgrade(QStringLiteral("admin"), root.path() + QStringLiteral("/one.hex"));
+    ASSERT_TRUE(core->Upgrade().Waiting());
+    core->Upgrade().Stop();
+    EXPECT_FALSE(core->Upgrade().Waiting());
+    AnswerOwnTrigger(3);
+    EXPECT_EQ(Triggered(), Macs({3}));
 }
 
 } // namespace

@@ -81,7 +81,7 @@ ManagerCore::ManagerCore(ProgramState& state, Ports ports, ConfigFolders folders
                                      *upgradeConfirmation_, *setReplies_, upgradeClaims_, this)),
       fleet_(std::make_unique<FleetUpgrade>(state, *sockets_, *tftpPort_, ports.timers, *eventLog_,
                                             *setReplies_, *discovery_, ports.localAddresses, lists_,
-                                            upgradeClaims_, *upgradeStart_)) {
+                                            upgradeClaims_)) {
     new SelectionRule(lists_.discovery, lists_.discoverySelection, lists_.monitor,
                       lists_.monitorSelection, this);
 }

@@ -100,15 +100,13 @@ struct FleetUpgrade::Plan {
 FleetUpgrade::FleetUpgrade(ProgramState& state, ProtocolSockets& sockets, TftpPort& tftp,
                            Timers& timers, EventLog& log, SetReplies& replies,
                            DiscoveryService& discovery, const LocalAddresses& addresses,
-                           MainLists lists, UpgradeClaims& claims, UpgradeStart& single,
-                           QObject* parent)
+                           MainLists lists, UpgradeClaims& claims, QObject* parent)
     : QObject(parent), state_(state), sockets_(sockets), tftp_(tftp), timers_(timers), log_(log),
-      discovery_(discovery), addresses_(addresses), lists_(lists), claims_(claims),
-      single_(single) {
+      discovery_(discovery), addresses_(addresses), lists_(lists), claims_(claims) {
     connect(&replies, &SetReplies::answerHeard, this, &FleetUpgrade::OnAnswerHeard);
     connect(&replies, &SetReplies::triggerRefused, this, &FleetUpgrade::OnTriggerRefused);
-    connect(&single, &UpgradeStart::waitingChanged, this, [this](bool waiting) {
-        if (!waiting && Running()) {
+    connect(&claims, &UpgradeClaims::triggerTurnGiven, this, [this](UpgradeClaims::Holder from) {
+        if (from == UpgradeClaims::Holder::Single && Running()) {
             OpenTriggerGate();
         }
     });
@@ -254,17 +252,27 @@ void FleetUpgrade::StartMore() {
 
 void FleetUpgrade::OpenTriggerGate() {
     Plan& plan = *plan_;
-    // Its trigger and the window's would carry one sequence number, and only one be answered.
-    if (single_.Waiting()) {
-        return;
-    }
     while (plan.triggering == nullptr && !plan.triggerQueue.empty()) {
         Device& device = *plan.triggerQueue.front();
+        if (device.ended) {
+            plan.triggerQueue.pop_front();
+            continue;
+        }
+        // The upgrade window's trigger awaits its answer; the turn comes back after its wait.
+        if (!claims_.TakeTriggerTurn(UpgradeClaims::Holder::Rollout)) {
+            return;
+        }
         plan.triggerQueue.pop_front();
-        if (!device.ended) {
-            SendTrigger(device);
+        SendTrigger(device);
+        if (plan.triggering == nullptr) {
+            claims_.GiveTriggerTurn(UpgradeClaims::Holder::Rollout); // it could not be sent
         }
     }
+}
+
+void FleetUpgrade::EndTriggerWait() {
+    plan_->triggering = nullptr;
+    claims_.GiveTriggerTurn(UpgradeClaims::Holder::Rollout);
 }
 
 void FleetUpgrade::SendTrigger(Device& device) {
@@ -305,7 +313,7 @@ void FleetUpgrade::OnAnswerHeard(const QString& macText, int command) {
         // The device's transfer still begins when its wait is over, as the single upgrade's
         // does; the next device's trigger need not wait that long.
         plan.triggering->acknowledged = true;
-        plan.triggering = nullptr;
+        EndTriggerWait();
         OpenTriggerGate();
         return;
     }
@@ -333,7 +341,7 @@ void FleetUpgrade::OnTriggerWaitEnded(Device& device) {
         return;
     }
     if (plan_->triggering == &device) {
-        plan_->triggering = nullptr;
+        EndTriggerWait();
     }
     if (!device.acknowledged) {
         OperationResult unanswered = OperationResult::Failure(
@@ -424,7 +432,7 @@ void FleetUpgrade::End(Device& device, FleetEnd end, OperationResult result) {
     device.restartWait->Stop();
     device.answerWait->Stop();
     if (plan.triggering == &device) {
-        plan.triggering = nullptr;
+        EndTriggerWait();
     }
     if (device.started) {
         --plan.inFlight;

@@ -11,7 +11,8 @@
 //   gets the same bytes and a change to the file fails the devices still to come.
 // - The trigger's sequence number: a trigger is acknowledged only with the sequence the last
 //   acknowledgement left, so the devices' triggers go out one after another, each once the one
-//   before is answered or its wait is over, and none while the upgrade window's waits.
+//   before is answered or its wait is over, taking turns with the upgrade window's
+//   (UpgradeClaims).
 // - The confirmation's discovery: a device whose restart wait ends within a second of another
 //   device's discovery is confirmed by an answer to that one, instead of emptying the
 //   Discovery List again.
@@ -40,7 +41,6 @@ class SetReplies;
 class TftpPort;
 class Timers;
 class UpgradeClaims;
-class UpgradeStart;
 struct DeviceRecord;
 struct ProgramState;
 
@@ -85,12 +85,12 @@ class FleetUpgrade final : public QObject {
 
 public:
     // A rollout claims its devices in `claims` from its start until each has ended: one the
-    // upgrade window holds is not upgraded here too. No trigger goes out while `single`, the
-    // upgrade window's, waits for the answer to its own.
+    // upgrade window holds is not upgraded here too. Its triggers take turns with the upgrade
+    // window's there.
     FleetUpgrade(ProgramState& state, ProtocolSockets& sockets, TftpPort& tftp, Timers& timers,
                  EventLog& log, SetReplies& replies, DiscoveryService& discovery,
                  const LocalAddresses& addresses, MainLists lists, UpgradeClaims& claims,
-                 UpgradeStart& single, QObject* parent = nullptr);
+                 QObject* parent = nullptr);
     ~FleetUpgrade() override;
 
     // Whether `device` could be upgraded in a rollout, judged as the single upgrade judges it
@@ -138,6 +138,8 @@ private:
     // The trigger of the next device queued for it, when none waits for its answer.
     void OpenTriggerGate();
     void SendTrigger(Device& device);
+    // The trigger under way has its answer, or will never have it: the turn is given back.
+    void EndTriggerWait();
     void OnTriggerWaitEnded(Device& device);
     void StartTransfer(Device& device);
     void OnTransferFinished(Device& device, const OperationResult& result);
@@ -161,7 +163,6 @@ private:
     const LocalAddresses& addresses_;
     MainLists lists_;
     UpgradeClaims& claims_;
-    const UpgradeStart& single_;
     std::unique_ptr<Plan> plan_; // the rollout under way, or the last one
     // The rollout before, kept while a slot of the last one's signals may still run in it.
     std::unique_ptr<Plan> previous_;

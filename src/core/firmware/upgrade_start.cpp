@@ -43,6 +43,11 @@ UpgradeStart::UpgradeStart(ProgramState& state, UserPrompts& windowPrompts,
                 }
             });
     connect(&confirmation, &UpgradeConfirmation::confirmationEnded, this, &UpgradeStart::Finish);
+    connect(&claims_, &UpgradeClaims::triggerTurnGiven, this, [this](UpgradeClaims::Holder from) {
+        if (from == UpgradeClaims::Holder::Rollout) {
+            OnTriggerTurnGiven();
+        }
+    });
     connect(&replies, &SetReplies::triggerRefused, this,
             [this](const QString& macText, const QString& deviceText) {
                 if (waiting_ && macText == running_) {
@@ -120,12 +125,15 @@ UpgradeBegin UpgradeStart::SendTriggerAndWait(const QString& password, FirmwareI
         return CheckFailure(FailedCheck::UpgradeUnderWay, texts::kDeviceInRollout);
     }
     SetFieldText(state_.Upgrade.FirmwarePath, image.Path());
-    // Only an acknowledgement of this trigger lets the transfer begin; one left from an earlier
-    // attempt (refused for its password, say) must not.
-    state_.Reply.TriggerAcknowledged = 0;
-    if (OperationResult sent = SendTrigger(password.toLatin1()); !sent.Succeeded()) {
-        claims_.Release(TargetMacText(), UpgradeClaims::Holder::Single);
-        return sent;
+    password_ = password.toLatin1();
+    // A rollout's trigger awaiting its answer holds the turn for at most its wait: this one goes
+    // out when it is given (OnTriggerTurnGiven), and its own wait begins then.
+    if (claims_.TakeTriggerTurn(UpgradeClaims::Holder::Single)) {
+        if (OperationResult sent = SendTriggerNow(); !sent.Succeeded()) {
+            claims_.GiveTriggerTurn(UpgradeClaims::Holder::Single);
+            claims_.Release(TargetMacText(), UpgradeClaims::Holder::Single);
+            return sent;
+        }
     }
     image_ = std::move(image);
     running_ = TargetMacText();
@@ -133,8 +141,37 @@ UpgradeBegin UpgradeStart::SendTriggerAndWait(const QString& password, FirmwareI
     waiting_ = true;
     emit upgradeStateChanged(texts::kWait);
     emit waitingChanged(true);
-    wait_->Start(kAcknowledgementWaitMilliseconds);
     return std::nullopt;
+}
+
+OperationResult UpgradeStart::SendTriggerNow() {
+    // Only an acknowledgement of this trigger lets the transfer begin; one left from an earlier
+    // attempt (refused for its password, say) must not.
+    state_.Reply.TriggerAcknowledged = 0;
+    OperationResult sent = SendTrigger(std::exchange(password_, QByteArray()));
+    if (sent.Succeeded()) {
+        wait_->Start(kAcknowledgementWaitMilliseconds);
+    }
+    return sent;
+}
+
+void UpgradeStart::OnTriggerTurnGiven() {
+    if (!waiting_ || wait_->IsActive() || !claims_.TakeTriggerTurn(UpgradeClaims::Holder::Single)) {
+        return;
+    }
+    if (OperationResult sent = SendTriggerNow(); !sent.Succeeded()) {
+        image_.Close();
+        EndWait();
+        emit upgradeStateChanged(texts::kTriggerFail);
+        Finish(sent);
+    }
+}
+
+void UpgradeStart::EndWait() {
+    wait_->Stop();
+    waiting_ = false;
+    emit waitingChanged(false);
+    claims_.GiveTriggerTurn(UpgradeClaims::Holder::Single);
 }
 
 void UpgradeStart::Stop() {
@@ -142,10 +179,8 @@ void UpgradeStart::Stop() {
         transfer_.Cancel(); // its end is this upgrade's
         return;
     }
-    wait_->Stop();
-    waiting_ = false;
     image_.Close();
-    emit waitingChanged(false);
+    EndWait();
     Finish(OperationResult::Failure(ResultKind::LocalFailure, {}, {}));
 }
 
@@ -197,9 +232,9 @@ QString UpgradeStart::TargetMacText() const {
 }
 
 void UpgradeStart::OnWaitEnded() {
-    waiting_ = false;
-    emit waitingChanged(false);
-    if (state_.Reply.TriggerAcknowledged != 1) {
+    const bool acknowledged = state_.Reply.TriggerAcknowledged == 1;
+    EndWait();
+    if (!acknowledged) {
         image_.Close();
         emit upgradeStateChanged(texts::kTriggerFail);
         // A refusal has been said unasked, as every error reply is: the result names no box.

@@ -98,6 +98,12 @@ private:
     // The trigger with `image` checked and ready, then the wait.
     [[nodiscard]] UpgradeBegin SendTriggerAndWait(const QString& password, FirmwareImage image);
     [[nodiscard]] OperationResult SendTrigger(const QByteArray& password);
+    // The trigger with the password given at "Start", and the wait for its answer.
+    [[nodiscard]] OperationResult SendTriggerNow();
+    // The rollout's trigger has had its answer or its wait: a trigger held back goes out now.
+    void OnTriggerTurnGiven();
+    // The wait is over, whatever ended it; the rollout may send its triggers again.
+    void EndWait();
     // The end of the upgrade under way, reported once.
     void Finish(const OperationResult& result);
 
@@ -108,6 +114,7 @@ private:
     UpgradeClaims& claims_;
     std::unique_ptr<Timer> wait_;
     FirmwareImage image_; // opened at "Start", handed to the transfer after the wait
+    QByteArray password_; // the trigger's, kept while a rollout's trigger holds the turn
     bool waiting_ = false;
     QString running_;     // the MAC text of the upgrade whose result is still to come
     QString refusedText_; // the device's error answer to its trigger, if it gave one

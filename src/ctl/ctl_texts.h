@@ -150,6 +150,12 @@ inline constexpr QLatin1String
 inline constexpr QLatin1String kDeviceFailed("%1: %2");
 inline constexpr QLatin1String kStoppedAfterFailure("stopped after the first failure");
 inline constexpr QLatin1String kInterrupted("interrupted");
+// %1 and %2 bytes sent and the image's size.
+inline constexpr QLatin1String
+    kInterruptedSending("interrupted while sending (%1 of %2 bytes sent)");
+inline constexpr QLatin1String
+    kInterruptedWriting("interrupted after the device took the whole image, which it writes before "
+                        "it restarts");
 inline constexpr QLatin1String kUpgradeTriggerFailed("the device did not acknowledge the trigger");
 // %1 the device's own error text.
 inline constexpr QLatin1String kTriggerRefused("the device refused the trigger: %1");

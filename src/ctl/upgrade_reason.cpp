@@ -62,6 +62,23 @@ QString FailureReason(const FleetDeviceEnd& end, const QString& device) {
     return texts::kUpgradeEndedShort;
 }
 
+// Where a stop found the device: after its whole image it cannot be held back, and may well
+// come back upgraded.
+QString InterruptedReason(const FleetDeviceEnd& end) {
+    switch (end.stage) {
+    case FleetStep::Sending:
+        return QString(texts::kInterruptedSending).arg(end.sent).arg(end.size);
+    case FleetStep::Restarting:
+    case FleetStep::Confirming:
+        return texts::kInterruptedWriting;
+    case FleetStep::Waiting:
+    case FleetStep::Triggering:
+    case FleetStep::Done:
+        break;
+    }
+    return texts::kInterrupted;
+}
+
 } // namespace
 
 QString EndReason(const FleetDeviceEnd& end, const QString& device) {
@@ -71,7 +88,7 @@ QString EndReason(const FleetDeviceEnd& end, const QString& device) {
     case FleetEnd::Skipped:
         return texts::kStoppedAfterFailure;
     case FleetEnd::Interrupted:
-        return texts::kInterrupted;
+        return InterruptedReason(end);
     case FleetEnd::Failed:
         break;
     }

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdlib>
@@ -669,6 +670,9 @@ TEST_F(CtlInTheLab, BadInputEndsWithItsStatusAndChangesNothing) {
 TEST_F(CtlInTheLab, CtrlCStopsARolloutAndStillSaysWhatBecameOfEachDevice) {
     const QString image = Image(QStringLiteral("stopped.hex"), 16 * 1024);
     const QByteArray before = StoredImage(1);
+    // So that the transfer is still going at the stop.
+    Control("loss " + IpText(0) + " 30 1");
+    const auto lossless = qScopeGuard([this] { Control("loss " + IpText(0) + " 0"); });
     TerminalStderr terminal;
     ASSERT_TRUE(terminal.IsOpen());
     QProcess* upgrade = Start({QStringLiteral("upgrade"), QStringLiteral("--json"),
@@ -688,6 +692,13 @@ TEST_F(CtlInTheLab, CtrlCStopsARolloutAndStillSaysWhatBecameOfEachDevice) {
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[0].toObject()[QStringLiteral("result")].toString(),
               QStringLiteral("interrupted"));
+    const QString reason = results[0].toObject()[QStringLiteral("reason")].toString();
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral(R"(^interrupted while sending \([1-9]\d* of 16384 bytes sent\)$)"))
+            .match(reason)
+            .hasMatch())
+        << reason.toStdString();
     EXPECT_EQ(results[1].toObject()[QStringLiteral("result")].toString(),
               QStringLiteral("skipped"));
     EXPECT_EQ(StoredImage(1), before) << "nothing went to the device after the stop";

@@ -23,7 +23,9 @@ QString EndText(const FleetDeviceEnd& end) {
     case FleetEnd::Skipped:
         return texts::kFleetSkipped;
     case FleetEnd::Interrupted:
-        return texts::kFleetStopped;
+        return end.stage == FleetStep::Restarting || end.stage == FleetStep::Confirming
+                   ? QString(texts::kFleetStoppedWriting)
+                   : QString(texts::kFleetStopped);
     case FleetEnd::Failed:
         break;
     }

@@ -18,6 +18,10 @@ inline constexpr QLatin1String kFleetPercent("%1%");
 // The Result column of a device that never started, or was stopped where it stood.
 inline constexpr QLatin1String kFleetSkipped("Skipped after a failure");
 inline constexpr QLatin1String kFleetStopped("Stopped");
+// Stopped once the device had the whole image: it writes it and restarts regardless.
+inline constexpr QLatin1String
+    kFleetStoppedWriting("Stopped after the switch took the whole image, which it writes before "
+                         "it restarts");
 // The Result column of a device that refused: %1 the failure, %2 the device's own words.
 inline constexpr QLatin1String kFleetDeviceSaid("%1: %2");
 

@@ -393,26 +393,33 @@ void FleetUpgradeDlgTest::repaintsAtTheRefreshWhateverTheTraffic() {
 
 void FleetUpgradeDlgTest::resultsSayHowEachDeviceEnded_data() {
     QTest::addColumn<int>("end");
+    QTest::addColumn<int>("stage");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("deviceText");
     QTest::addColumn<QString>("result");
     const QString none;
-    QTest::newRow("upgraded") << int(FleetEnd::Upgraded) << QString(texts::kUpgradeSuccessful)
-                              << none << QStringLiteral("Upgrade successful");
-    QTest::newRow("failed") << int(FleetEnd::Failed)
+    QTest::newRow("upgraded") << int(FleetEnd::Upgraded) << int(FleetStep::Confirming)
+                              << QString(texts::kUpgradeSuccessful) << none
+                              << QStringLiteral("Upgrade successful");
+    QTest::newRow("failed") << int(FleetEnd::Failed) << int(FleetStep::Sending)
                             << QStringLiteral("Upgrade fail, translate 512/1024 bytes") << none
                             << QStringLiteral("Upgrade fail, translate 512/1024 bytes");
     QTest::newRow("refused by the device")
-        << int(FleetEnd::Failed) << QString(texts::kTriggerFail) << QStringLiteral("password error")
-        << QStringLiteral("Trigger fail: password error");
-    QTest::newRow("skipped") << int(FleetEnd::Skipped) << none << none
+        << int(FleetEnd::Failed) << int(FleetStep::Triggering) << QString(texts::kTriggerFail)
+        << QStringLiteral("password error") << QStringLiteral("Trigger fail: password error");
+    QTest::newRow("skipped") << int(FleetEnd::Skipped) << int(FleetStep::Waiting) << none << none
                              << QStringLiteral("Skipped after a failure");
-    QTest::newRow("stopped") << int(FleetEnd::Interrupted) << none << none
-                             << QStringLiteral("Stopped");
+    QTest::newRow("stopped") << int(FleetEnd::Interrupted) << int(FleetStep::Sending) << none
+                             << none << QStringLiteral("Stopped");
+    QTest::newRow("stopped with the whole image")
+        << int(FleetEnd::Interrupted) << int(FleetStep::Restarting) << none << none
+        << QStringLiteral("Stopped after the switch took the whole image, which it writes "
+                          "before it restarts");
 }
 
 void FleetUpgradeDlgTest::resultsSayHowEachDeviceEnded() {
     QFETCH(int, end);
+    QFETCH(int, stage);
     QFETCH(QString, message);
     QFETCH(QString, deviceText);
     QFETCH(QString, result);
@@ -423,6 +430,7 @@ void FleetUpgradeDlgTest::resultsSayHowEachDeviceEnded() {
     table.BeginRollout({listing.key});
     FleetDeviceEnd ended;
     ended.end = static_cast<FleetEnd>(end);
+    ended.stage = static_cast<FleetStep>(stage);
     ended.result.message = message;
     ended.result.deviceText = deviceText;
     table.ShowEnd(QStringLiteral("000a5b010001"), ended);

@@ -42,10 +42,10 @@ QString PercentText(quint32 sent, quint32 size) {
     return QString(texts::kFleetPercent).arg(percent);
 }
 
-// The devices of one list not seen before, added to `devices`.
+// The devices of one list not seen before, added to `devices`, not judged yet.
 template <std::size_t N>
 void AddListed(const ListViewModel& list, const std::array<DeviceField, N>& fields, bool inMonitor,
-               const FleetUpgrade& fleet, QSet<QString>& seen, std::vector<FleetListing>& devices) {
+               QSet<QString>& seen, std::vector<FleetListing>& devices) {
     const int mac = ColumnOf(fields, DeviceField::Mac);
     const int ip = ColumnOf(fields, DeviceField::Ip);
     const int name = ColumnOf(fields, DeviceField::SystemName);
@@ -59,12 +59,6 @@ void AddListed(const ListViewModel& list, const std::array<DeviceField, N>& fiel
         listing.key = DeviceKey{inMonitor, macText.toLatin1().toStdString()};
         listing.ip = list.Text(row, ip);
         listing.systemName = list.Text(row, name);
-        const OperationResult check = fleet.Check(listing.key);
-        listing.usable = check.check != FailedCheck::ProtocolNotSupported &&
-                         check.check != FailedCheck::InterfaceNotSupported;
-        if (!check.Succeeded()) {
-            listing.note = check.message;
-        }
         devices.push_back(std::move(listing));
     }
 }
@@ -76,13 +70,30 @@ std::vector<FleetListing> ListFleetDevices(const ListViewModel& discovery,
                                            const FleetUpgrade& fleet) {
     std::vector<FleetListing> devices;
     QSet<QString> seen;
-    AddListed(discovery, kDiscoveryFields, false, fleet, seen, devices);
-    AddListed(monitor, kMonitorFields, true, fleet, seen, devices);
+    AddListed(discovery, kDiscoveryFields, false, seen, devices);
+    AddListed(monitor, kMonitorFields, true, seen, devices);
+    std::vector<DeviceKey> keys;
+    keys.reserve(devices.size());
+    for (const FleetListing& listing : devices) {
+        keys.push_back(listing.key);
+    }
+    // Judged together: the lists change many times a second while switches answer.
+    const std::vector<OperationResult> checks = fleet.Check(keys);
+    for (std::size_t at = 0; at < devices.size(); ++at) {
+        const OperationResult& check = checks[at];
+        devices[at].usable = check.check != FailedCheck::ProtocolNotSupported &&
+                             check.check != FailedCheck::InterfaceNotSupported;
+        if (!check.Succeeded()) {
+            devices[at].note = check.message;
+        }
+    }
     return devices;
 }
 
 FleetDeviceTable::FleetDeviceTable(QObject* parent) : QAbstractTableModel(parent) {
     refresh_.setSingleShot(true);
+    // A coarse timer may fire up to 5% early: the refreshes a second would exceed their count.
+    refresh_.setTimerType(Qt::PreciseTimer);
     refresh_.setInterval(1000 / kRefreshesPerSecond);
     connect(&refresh_, &QTimer::timeout, this, &FleetDeviceTable::ShowPending);
 }

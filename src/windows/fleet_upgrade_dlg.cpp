@@ -145,6 +145,12 @@ void CFleetUpgradeDlg::OnStart() {
         prompts_.MessageBox(problem, texts::kCaptionError, UserPrompts::Icon::Error);
         return;
     }
+    // Refused before the rows are cleared: the last rollout's results stay to be exported.
+    if (OperationResult checked = UpgradeStart::CheckInputs(ui_->password->text(), image);
+        !checked.Succeeded()) {
+        Tell(prompts_, checked);
+        return;
+    }
     const FleetPolicy policy{.parallel = ui_->parallel->value(),
                              .keepGoing = ui_->keepGoing->isChecked()};
     // The rows wait before the rollout begins: a device may end within Start itself.

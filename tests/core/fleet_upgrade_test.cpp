@@ -191,7 +191,13 @@ TEST_F(FleetUpgradeTest, InterleavedTransfersEachSendTheWholeImageToTheirOwnDevi
     // The devices answer in every order; a stranger's acknowledgements reach no transfer.
     const std::vector<std::vector<int>> rounds = {{2, 0, 1}, {1, 2, 0}, {0, 1, 2}, {2, 1, 0}};
     for (std::uint16_t block = 0; block < rounds.size(); ++block) {
-        TftpAck(0, static_cast<std::uint16_t>(block + 1), 0x0A4D0199);
+        const std::size_t sent = network.sent.size();
+        TftpAck(0, block, 0x0A4D0199); // the very block they await
+        for (std::size_t i = sent; i < network.sent.size(); ++i) {
+            const std::vector<std::uint8_t>& bytes = network.sent[i].bytes;
+            EXPECT_FALSE(bytes.size() >= 2 && bytes[1] == 3)
+                << "a stranger's ack moved a transfer on";
+        }
         for (const int k : rounds[block]) {
             TftpAck(k, block);
         }
@@ -207,7 +213,12 @@ TEST_F(FleetUpgradeTest, InterleavedTransfersEachSendTheWholeImageToTheirOwnDevi
     Receive(AgentReply::Numbered(Agent(0)));
     EXPECT_EQ(EndedMacs(FleetEnd::Upgraded), Macs({2, 0}));
     EXPECT_EQ(rolloutsFinished, 0);
-    clock.Advance(UpgradeConfirmation::kAnswerWaitMilliseconds);
+    // The one that did not answer is asked once more when the second is over, and waited for.
+    clock.Advance(1000);
+    EXPECT_EQ(Discoveries(), 2);
+    clock.Advance(UpgradeConfirmation::kAnswerWaitMilliseconds - 1);
+    EXPECT_EQ(ended.size(), 2u);
+    clock.Advance(1);
     ASSERT_EQ(ended.size(), 3u);
     EXPECT_EQ(ended[2].mac, MacOf(Agent(1)));
     EXPECT_EQ(ended[2].end, FleetEnd::Failed);
@@ -215,6 +226,31 @@ TEST_F(FleetUpgradeTest, InterleavedTransfersEachSendTheWholeImageToTheirOwnDevi
     EXPECT_EQ(ended[2].message, QStringLiteral("Upgrade fail"));
     EXPECT_EQ(rolloutsFinished, 1);
     EXPECT_FALSE(core->Fleet().Running());
+}
+
+TEST_F(FleetUpgradeTest, ADeviceStillRestartingAtAnothersDiscoveryIsAskedAgainASecondAfter) {
+    ASSERT_TRUE(StartRollout({0, 1}, {2, false, false}).Succeeded());
+    TriggerAll({0, 1});
+    for (std::uint16_t block = 0; block <= 3; ++block) {
+        TftpAck(0, block);
+    }
+    clock.Advance(500);
+    for (std::uint16_t block = 0; block <= 3; ++block) {
+        TftpAck(1, block);
+    }
+    clock.Advance(kRestartAndPause - 500);
+    ASSERT_EQ(Discoveries(), 1);
+    Receive(AgentReply::Numbered(Agent(0)));
+    EXPECT_EQ(EndedMacs(FleetEnd::Upgraded), Macs({0}));
+
+    // Device 1 was still restarting when device 0's discovery went out: it never answered it.
+    clock.Advance(500);
+    EXPECT_EQ(Discoveries(), 1) << "one discovery a second at most";
+    clock.Advance(500);
+    EXPECT_EQ(Discoveries(), 2);
+    Receive(AgentReply::Numbered(Agent(1)));
+    EXPECT_EQ(EndedMacs(FleetEnd::Upgraded), Macs({0, 1}));
+    EXPECT_EQ(rolloutsFinished, 1);
 }
 
 TEST_F(FleetUpgradeTest, AFailureStopsNewDevicesUnlessKeepGoingWhileThoseInFlightFinish) {

@@ -354,6 +354,11 @@ void FleetUpgradeDlgTest::upgradesTheCheckedSwitchesAndExportsTheResults() {
                      QStringLiteral("000a5b010001,10.77.1.1,switch-1,done,100%,Upgrade successful"),
                      QStringLiteral("000a5b010002,10.77.1.2,'=cmd|'/c calc'!A1,done,100%,"
                                     "Upgrade successful")}));
+
+    // A Start refused for its password leaves the results as they were.
+    QVERIFY(AnswerBox([&] { rig.Start(*fleet, QString()); },
+                      QStringLiteral("Password lengths between 1-20"), QMessageBox::Ok));
+    QCOMPARE(FleetRig::Column(*fleet, kResult), successful);
     fleet->close();
 }
 
@@ -398,9 +403,8 @@ void FleetUpgradeDlgTest::resultsSayHowEachDeviceEnded_data() {
     QTest::addColumn<QString>("deviceText");
     QTest::addColumn<QString>("result");
     const QString none;
-    QTest::newRow("upgraded") << int(FleetEnd::Upgraded) << int(FleetStep::Confirming)
-                              << QString(texts::kUpgradeSuccessful) << none
-                              << QStringLiteral("Upgrade successful");
+    QTest::newRow("upgraded") << int(FleetEnd::Upgraded) << int(FleetStep::Confirming) << none
+                              << none << QStringLiteral("Upgrade successful");
     QTest::newRow("failed") << int(FleetEnd::Failed) << int(FleetStep::Sending)
                             << QStringLiteral("Upgrade fail, translate 512/1024 bytes") << none
                             << QStringLiteral("Upgrade fail, translate 512/1024 bytes");

@@ -6,7 +6,6 @@
 #include "codec/upgrade_trigger.h"
 #include "core/config/config_texts.h"
 #include "core/firmware/firmware_texts.h"
-#include "core/firmware/image_results.h"
 #include "core/firmware/tftp_port.h"
 #include "core/firmware/tftp_transfer.h"
 #include "core/firmware/upgrade_claims.h"
@@ -25,6 +24,8 @@
 #include <QSet>
 #include <algorithm>
 #include <deque>
+#include <utility>
+#include <vector>
 
 namespace fenwick {
 namespace {
@@ -88,9 +89,10 @@ struct FleetUpgrade::Plan {
     bool canaryPending = false; // the first device is still the canary
     bool finished = false;
     std::deque<Device*> triggerQueue;
-    Device* triggering = nullptr; // the device whose trigger waits for its answer
-    std::unique_ptr<Timer> joinWindow;
+    Device* triggering = nullptr;      // the device whose trigger waits for its answer
+    std::unique_ptr<Timer> joinWindow; // runs for a second after each confirmation's discovery
     QSet<QString> heardSinceDiscovery; // devices that answered since the last discovery
+    std::vector<Device*> joiners;      // restarted meanwhile, not heard: asked at its end
     QuietPrompts quiet;
     UnstackedBoxes boxes{quiet};
     // The connections of this rollout's transfers end with it.
@@ -124,6 +126,21 @@ const DeviceRecord* FleetUpgrade::Listed(const DeviceKey& device, int& rows) con
 }
 
 OperationResult FleetUpgrade::Check(const DeviceKey& device) const {
+    return Check(device, addresses_.List());
+}
+
+std::vector<OperationResult> FleetUpgrade::Check(const std::vector<DeviceKey>& devices) const {
+    const std::vector<InterfaceAddress> local = addresses_.List();
+    std::vector<OperationResult> results;
+    results.reserve(devices.size());
+    for (const DeviceKey& device : devices) {
+        results.push_back(Check(device, local));
+    }
+    return results;
+}
+
+OperationResult FleetUpgrade::Check(const DeviceKey& device,
+                                    std::span<const InterfaceAddress> local) const {
     int rows = 0;
     const DeviceRecord* record = Listed(device, rows);
     if (record == nullptr) {
@@ -136,7 +153,7 @@ OperationResult FleetUpgrade::Check(const DeviceKey& device) const {
         return usable;
     }
     return CheckUpgradeAddress(
-        *record, device.inMonitor ? state_.MonitorTable : state_.DiscoveryTable, rows, addresses_);
+        *record, device.inMonitor ? state_.MonitorTable : state_.DiscoveryTable, rows, local);
 }
 
 OperationResult FleetUpgrade::Start(const std::vector<DeviceKey>& devices, const QString& password,
@@ -144,19 +161,9 @@ OperationResult FleetUpgrade::Start(const std::vector<DeviceKey>& devices, const
     if (Running()) {
         return Refused(FailedCheck::UpgradeUnderWay, texts::kRolloutUnderWay);
     }
-    if (OperationResult checked = UpgradeStart::CheckPassword(password); !checked.Succeeded()) {
-        return checked;
-    }
-    if (!image.IsOpen()) {
-        return Refused(FailedCheck::ImageUnusable, texts::kFirmwareFileNotFound);
-    }
-    if (OperationResult checked =
-            UpgradeStart::CheckPathLength(static_cast<qsizetype>(image.Path().size()));
+    if (OperationResult checked = UpgradeStart::CheckInputs(password, image);
         !checked.Succeeded()) {
         return checked;
-    }
-    if (const BlockReading reading = image.Check(); reading != BlockReading::Read) {
-        return UnreadableImage(reading, ResultKind::CheckFailed);
     }
 
     previous_ = std::move(plan_);
@@ -167,8 +174,12 @@ OperationResult FleetUpgrade::Start(const std::vector<DeviceKey>& devices, const
     plan.policy = policy;
     plan.policy.parallel = std::clamp(policy.parallel, 1, FleetPolicy::kMaxParallel);
     plan.canaryPending = policy.canary;
-    plan.joinWindow = timers_.Create(Timers::Kind::SingleShot, [] {});
+    Plan* const started = &plan;
+    plan.joinWindow = timers_.Create(Timers::Kind::SingleShot, [this, started] {
+        SendConfirmation(*started, std::exchange(started->joiners, {}));
+    });
     QSet<QString> given;
+    const std::vector<InterfaceAddress> local = addresses_.List();
     for (const DeviceKey& key : devices) {
         // Two transfers to one device could not be told apart: it is upgraded once.
         if (const QString mac = QString::fromStdString(key.macText); !given.contains(mac)) {
@@ -179,7 +190,7 @@ OperationResult FleetUpgrade::Start(const std::vector<DeviceKey>& devices, const
         auto device = std::make_unique<Device>();
         Device& d = *device;
         d.mac = QString::fromStdString(key.macText);
-        d.check = Check(key);
+        d.check = Check(key, local);
         if (d.check.Succeeded() && !claims_.Claim(d.mac, UpgradeClaims::Holder::Rollout)) {
             d.check = Refused(FailedCheck::UpgradeUnderWay, texts::kDeviceUpgradedAlone);
         }
@@ -400,24 +411,37 @@ void FleetUpgrade::JoinConfirmation(Device& device) {
     }
     Plan& plan = *plan_;
     SetStep(device, FleetStep::Confirming);
-    if (plan.joinWindow->IsActive()) {
-        if (plan.heardSinceDiscovery.contains(device.mac)) {
-            End(device, FleetEnd::Upgraded,
-                OperationResult::Success(texts::kUpgradeSuccessful, texts::kCaptionUpgradeResult));
-            return;
-        }
-        device.answerWait->Start(UpgradeConfirmation::kAnswerWaitMilliseconds);
+    if (!plan.joinWindow->IsActive()) {
+        SendConfirmation(plan, {&device});
+        return;
+    }
+    if (plan.heardSinceDiscovery.contains(device.mac)) {
+        End(device, FleetEnd::Upgraded,
+            OperationResult::Success(texts::kUpgradeSuccessful, texts::kCaptionUpgradeResult));
+        return;
+    }
+    // It may have been restarting still when that discovery went out: an answer from now on
+    // confirms it, and it is asked again when the second is over.
+    plan.joiners.push_back(&device);
+    device.answerWait->Start(UpgradeConfirmation::kAnswerWaitMilliseconds);
+}
+
+void FleetUpgrade::SendConfirmation(Plan& plan, std::vector<Device*> devices) {
+    std::erase_if(devices, [](const Device* device) { return device->ended; });
+    if (devices.empty()) {
         return;
     }
     plan.heardSinceDiscovery.clear();
     const OperationResult sent =
         discovery_.SendRequest(sockets_.BroadcastSocket(), DiscoveryService::Counting::NotCounted);
-    if (!sent.Succeeded()) {
-        End(device, FleetEnd::Failed, sent);
-        return;
-    }
     plan.joinWindow->Start(kJoinWindowMilliseconds);
-    device.answerWait->Start(UpgradeConfirmation::kAnswerWaitMilliseconds);
+    for (Device* device : devices) {
+        if (sent.Succeeded()) {
+            device->answerWait->Start(UpgradeConfirmation::kAnswerWaitMilliseconds);
+        } else {
+            End(*device, FleetEnd::Failed, sent);
+        }
+    }
 }
 
 void FleetUpgrade::End(Device& device, FleetEnd end, OperationResult result) {

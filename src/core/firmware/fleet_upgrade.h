@@ -15,7 +15,8 @@
 //   (UpgradeClaims).
 // - The confirmation's discovery: a device whose restart wait ends within a second of another
 //   device's discovery is confirmed by an answer to that one, instead of emptying the
-//   Discovery List again.
+//   Discovery List again; one that has not answered it by the end of that second, perhaps
+//   still restarting when it went out, is asked by a discovery of its own then.
 //
 // The rollout shows no box: each device ends in a result, which the caller tells.
 #pragma once
@@ -23,12 +24,14 @@
 #include "core/config/device_selection.h"
 #include "core/firmware/firmware_image.h"
 #include "core/lists/main_lists.h"
+#include "core/ports/local_addresses.h"
 #include "core/support/operation_result.h"
 
 #include <QObject>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace fenwick {
@@ -97,6 +100,9 @@ public:
     // (its agent's versions, an address shared within its list, a subnet of this machine);
     // nothing is sent. Loader mode and interface version 0 pass: the upgrade mends them.
     [[nodiscard]] OperationResult Check(const DeviceKey& device) const;
+    // The same for each of `devices`, this machine's addresses read once for all (a window
+    // listing every switch).
+    [[nodiscard]] std::vector<OperationResult> Check(const std::vector<DeviceKey>& devices) const;
 
     // Begins the rollout of `image` to `devices`, in their order, with `password`. Refused at
     // once (CheckFailed) for a password of the wrong length, an image that is not open or has
@@ -131,6 +137,8 @@ private:
     struct Device;
     struct Plan;
 
+    [[nodiscard]] OperationResult Check(const DeviceKey& device,
+                                        std::span<const InterfaceAddress> local) const;
     // The entry of `device`'s list that holds it (null: none), and that list's row count.
     const DeviceRecord* Listed(const DeviceKey& device, int& rows) const;
     // Devices start while there is room, the canary alone.
@@ -144,8 +152,10 @@ private:
     void StartTransfer(Device& device);
     void OnTransferFinished(Device& device, const OperationResult& result);
     // The restart wait has ended: the device answers a discovery sent now, or one sent less
-    // than a second ago.
+    // than a second ago, or else one sent when that second is over.
     void JoinConfirmation(Device& device);
+    // A discovery for `devices`, each given its answer wait from now.
+    void SendConfirmation(Plan& plan, std::vector<Device*> devices);
     void OnAnswerHeard(const QString& macText, int command);
     void OnTriggerRefused(const QString& macText, const QString& deviceText);
     // Every end of a device: its timers stopped, its end reported, the rollout's policy

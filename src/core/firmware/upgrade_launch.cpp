@@ -58,7 +58,7 @@ OperationResult UpgradeLaunch::CheckNoneConfirming() const {
 }
 
 OperationResult CheckUpgradeAddress(const DeviceRecord& device, const DeviceTable& table, int rows,
-                                    const LocalAddresses& addresses) {
+                                    std::span<const InterfaceAddress> local) {
     const auto shown = table.begin() + std::clamp(rows, 0, static_cast<int>(table.size()));
     const auto sharing = std::count_if(table.begin(), shown, [&device](const DeviceRecord& record) {
         return record.IpAddress == device.IpAddress;
@@ -66,7 +66,6 @@ OperationResult CheckUpgradeAddress(const DeviceRecord& device, const DeviceTabl
     if (sharing >= 2) {
         return Refused(FailedCheck::DuplicateIp, texts::kUpgradeDuplicateIp);
     }
-    const std::vector<InterfaceAddress> local = addresses.List();
     const bool inSubnet =
         std::any_of(local.begin(), local.end(), [&device](const InterfaceAddress& own) {
             return CheckSameSubnet(device.IpAddress, own.address, own.mask);
@@ -82,7 +81,7 @@ OperationResult UpgradeLaunch::LaunchUpgrade() {
     const DeviceTable& table = inMonitor ? state_.MonitorTable : state_.DiscoveryTable;
     const int rows = inMonitor ? lists_.monitor.RowCount() : lists_.discovery.RowCount();
     const DeviceRecord& device = selection_.Chosen();
-    if (OperationResult reachable = CheckUpgradeAddress(device, table, rows, addresses_);
+    if (OperationResult reachable = CheckUpgradeAddress(device, table, rows, addresses_.List());
         !reachable.Succeeded()) {
         return reachable;
     }

@@ -8,6 +8,8 @@
 #include "core/state/program_state.h"
 #include "core/support/operation_result.h"
 
+#include <span>
+
 namespace fenwick {
 
 class DeviceSelection;
@@ -16,10 +18,11 @@ struct DeviceKey;
 
 // Whether the device `record`, an entry of `table` whose first `rows` entries its list shows,
 // can be reached for an upgrade: no other entry of its list has its address (the trigger and the
-// transfer would reach either), and it is in one of `addresses`' subnets (TFTP is not routed).
+// transfer would reach either), and it is in the subnet of one of `local`, this machine's
+// addresses (TFTP is not routed). The caller reads them, once for many devices.
 [[nodiscard]] OperationResult CheckUpgradeAddress(const DeviceRecord& record,
                                                   const DeviceTable& table, int rows,
-                                                  const LocalAddresses& addresses);
+                                                  std::span<const InterfaceAddress> local);
 
 class UpgradeLaunch {
 public:

@@ -103,6 +103,13 @@ UpgradeBegin UpgradeStart::BeginUpgrade(const QString& password, FirmwareImage i
     if (Busy()) {
         return CheckFailure(FailedCheck::UpgradeUnderWay, {});
     }
+    if (OperationResult checked = CheckInputs(password, image); !checked.Succeeded()) {
+        return checked;
+    }
+    return SendTriggerAndWait(password, std::move(image));
+}
+
+OperationResult UpgradeStart::CheckInputs(const QString& password, FirmwareImage& image) {
     if (OperationResult checked = CheckPassword(password); !checked.Succeeded()) {
         return checked;
     }
@@ -116,7 +123,7 @@ UpgradeBegin UpgradeStart::BeginUpgrade(const QString& password, FirmwareImage i
     if (const BlockReading reading = image.Check(); reading != BlockReading::Read) {
         return UnreadableImage(reading, ResultKind::CheckFailed);
     }
-    return SendTriggerAndWait(password, std::move(image));
+    return OperationResult::Success();
 }
 
 UpgradeBegin UpgradeStart::SendTriggerAndWait(const QString& password, FirmwareImage image) {

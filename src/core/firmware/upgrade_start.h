@@ -81,6 +81,9 @@ public:
     // path, which the write request names in full.
     [[nodiscard]] static OperationResult CheckPassword(const QString& password);
     [[nodiscard]] static OperationResult CheckPathLength(qsizetype bytes);
+    // Those checks on an image opened already, and that it has not changed since: what any
+    // upgrade checks of what it is given before it sends anything.
+    [[nodiscard]] static OperationResult CheckInputs(const QString& password, FirmwareImage& image);
 
 signals:
     // The text for the Upgrade State field.

@@ -60,6 +60,8 @@ inline constexpr QLatin1String kNotInSubnet(
     "%1 is in none of this machine's subnets, where TFTP would not reach it; nothing was sent");
 inline constexpr QLatin1String
     kUpgradeUnderWay("another upgrade is under way or being confirmed; %1 was not upgraded");
+inline constexpr QLatin1String
+    kTriggerUnanswered("an upgrade's trigger awaits its answer; nothing was sent to %1");
 // Values that fail their checks; nothing is sent.
 inline constexpr QLatin1String
     kNotLatin1("a name, location or password holds characters beyond Latin-1, which the device "

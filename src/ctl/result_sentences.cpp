@@ -37,6 +37,7 @@ bool ChecksAValue(FailedCheck check) {
     case FailedCheck::NotInSubnet:
     case FailedCheck::UpgradeUnderWay:
     case FailedCheck::ListFull:
+    case FailedCheck::TriggerUnanswered:
         return false;
     }
     return false;
@@ -84,6 +85,8 @@ QString CheckSentence(FailedCheck check, const QString& device) {
         return QString(texts::kUpgradeUnderWay).arg(device);
     case FailedCheck::ListFull:
         return QString(texts::kMonitorListFull).arg(device).arg(kDeviceTableSlots);
+    case FailedCheck::TriggerUnanswered:
+        return QString(texts::kTriggerUnanswered).arg(device);
     case FailedCheck::PathTooLong:
         return QString(texts::kPathTooLong).arg(UpgradeStart::kMaxPathBytes);
     case FailedCheck::ImageUnusable:

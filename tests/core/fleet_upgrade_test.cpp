@@ -3,6 +3,7 @@
 // several devices, and the single upgrade never on a device the rollout holds.
 #include "codec/tftp_packets.h"
 #include "config_fixture.h"
+#include "core/config/config_texts.h"
 #include "core/firmware/firmware_texts.h"
 #include "core/firmware/fleet_upgrade.h"
 #include "core/firmware/tftp_transfer.h"
@@ -393,6 +394,34 @@ TEST_F(FleetUpgradeTest, TheUpgradeWindowsTriggerWaitsItsTurnWhileARolloutsAwait
     EXPECT_FALSE(core->Upgrade().Waiting());
     AnswerOwnTrigger(3);
     EXPECT_EQ(Triggered(), Macs({3}));
+}
+
+TEST_F(FleetUpgradeTest, ASetAndATriggerNeverAwaitTheirAnswersAtOnce) {
+    // A set while a trigger awaits its answer is refused, and the dialog stays for another try.
+    ASSERT_TRUE(StartRollout({0}, {1, false, false}).Succeeded());
+    ChooseForConfiguration({}, {4});
+    EXPECT_EQ(core->Configuration().SetConfiguration(ChosenInput()), SetOutcome::CheckFailed);
+    EXPECT_EQ(BoxTexts(), QStringList{QString(texts::kTriggerAwaitsAnswer)});
+    EXPECT_TRUE(SentSinceChoice().empty());
+    AnswerOwnTrigger(0);
+    ASSERT_EQ(core->Configuration().SetConfiguration(ChosenInput()), SetOutcome::Sent);
+    core->Fleet().Stop();
+
+    // A trigger while the set awaits its answer waits for it, as the device answers with the
+    // number its set carried.
+    const std::uint16_t setSequence = DecodeHeader(SentSinceChoice().back().bytes).Sequence;
+    ended.clear();
+    ASSERT_TRUE(StartRollout({1}, {1, false, false}).Succeeded());
+    EXPECT_TRUE(Triggered().isEmpty());
+    AgentReply answer = AgentReply::Numbered(Agent(4));
+    answer.code = kCommandSetBroadcastReply;
+    answer.sequence = setSequence;
+    Receive(answer);
+    EXPECT_EQ(BoxTexts().back(), QStringLiteral("Set Successful"));
+    EXPECT_EQ(Triggered(), Macs({1}));
+    AnswerOwnTrigger(1);
+    clock.Advance(UpgradeStart::kAcknowledgementWaitMilliseconds);
+    EXPECT_TRUE(WriteRequestSentTo(1)) << "its answer was heard";
 }
 
 } // namespace

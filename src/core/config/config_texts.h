@@ -35,6 +35,10 @@ inline constexpr QLatin1String kSubnetMaskIllegal("Subnet mask is illegal");
 inline constexpr QLatin1String kGatewayNotInNet("Gateway and ip address are not in the same net ");
 inline constexpr QLatin1String kUnicastSetSendError("Unicast set send error");
 inline constexpr QLatin1String kUdpSetSendError("UDP set send error");
+// A set while an upgrade's trigger awaits its answer: both would carry one sequence number.
+inline constexpr QLatin1String
+    kTriggerAwaitsAnswer("A switch has not yet answered its firmware upgrade trigger. Set again "
+                         "in a moment.");
 // A record whose MAC text cannot address a request; %1 the text.
 inline constexpr QLatin1String kMacNotValid("The device's MAC address %1 is not valid");
 

@@ -35,6 +35,19 @@ SetRequest::SetRequest(ProgramState& state, ProtocolSockets& sockets, MonitorLis
     : state_(state), sockets_(sockets), monitor_(monitor), replies_(replies) {}
 
 SetStart SetRequest::Send(const DeviceRecord& request, const QString& unicastFailText) {
+    // A trigger's answer awaited for at most two seconds: the operator sets again after it.
+    if (!replies_.TakeTurn(SetReplies::Sender::Set)) {
+        return OperationResult::Failure(ResultKind::CheckFailed, texts::kTriggerAwaitsAnswer,
+                                        texts::kCaptionError, FailedCheck::TriggerUnanswered);
+    }
+    SetStart sent = SendRequest(request, unicastFailText);
+    if (sent.has_value()) {
+        replies_.GiveTurn(SetReplies::Sender::Set); // nothing awaits an answer
+    }
+    return sent;
+}
+
+SetStart SetRequest::SendRequest(const DeviceRecord& request, const QString& unicastFailText) {
     const bool unicast = state_.Selection.SelectedInMonitor == kChosenInMonitor;
     std::array<std::uint8_t, kHeaderLength + kMaxSetBodyLength> datagram{};
     const std::string_view mac = FieldText(request.MacText);

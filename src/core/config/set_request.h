@@ -42,6 +42,8 @@ public:
     [[nodiscard]] SetStart Send(const DeviceRecord& request, const QString& unicastFailText);
 
 private:
+    [[nodiscard]] SetStart SendRequest(const DeviceRecord& request, const QString& unicastFailText);
+
     ProgramState& state_;
     ProtocolSockets& sockets_;
     MonitorListService& monitor_;

@@ -104,11 +104,12 @@ FleetUpgrade::FleetUpgrade(ProgramState& state, ProtocolSockets& sockets, TftpPo
                            DiscoveryService& discovery, const LocalAddresses& addresses,
                            MainLists lists, UpgradeClaims& claims, QObject* parent)
     : QObject(parent), state_(state), sockets_(sockets), tftp_(tftp), timers_(timers), log_(log),
-      discovery_(discovery), addresses_(addresses), lists_(lists), claims_(claims) {
+      replies_(replies), discovery_(discovery), addresses_(addresses), lists_(lists),
+      claims_(claims) {
     connect(&replies, &SetReplies::answerHeard, this, &FleetUpgrade::OnAnswerHeard);
     connect(&replies, &SetReplies::triggerRefused, this, &FleetUpgrade::OnTriggerRefused);
-    connect(&claims, &UpgradeClaims::triggerTurnGiven, this, [this](UpgradeClaims::Holder from) {
-        if (from == UpgradeClaims::Holder::Single && Running()) {
+    connect(&replies, &SetReplies::turnGiven, this, [this](SetReplies::Sender from) {
+        if (from != SetReplies::Sender::Rollout && Running()) {
             OpenTriggerGate();
         }
     });
@@ -269,21 +270,21 @@ void FleetUpgrade::OpenTriggerGate() {
             plan.triggerQueue.pop_front();
             continue;
         }
-        // The upgrade window's trigger awaits its answer; the turn comes back after its wait.
-        if (!claims_.TakeTriggerTurn(UpgradeClaims::Holder::Rollout)) {
+        // A set or the upgrade window's trigger awaits its answer; the turn comes back after.
+        if (!replies_.TakeTurn(SetReplies::Sender::Rollout)) {
             return;
         }
         plan.triggerQueue.pop_front();
         SendTrigger(device);
         if (plan.triggering == nullptr) {
-            claims_.GiveTriggerTurn(UpgradeClaims::Holder::Rollout); // it could not be sent
+            replies_.GiveTurn(SetReplies::Sender::Rollout); // it could not be sent
         }
     }
 }
 
 void FleetUpgrade::EndTriggerWait() {
     plan_->triggering = nullptr;
-    claims_.GiveTriggerTurn(UpgradeClaims::Holder::Rollout);
+    replies_.GiveTurn(SetReplies::Sender::Rollout);
 }
 
 void FleetUpgrade::SendTrigger(Device& device) {

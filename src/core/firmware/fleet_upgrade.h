@@ -11,8 +11,8 @@
 //   gets the same bytes and a change to the file fails the devices still to come.
 // - The trigger's sequence number: a trigger is acknowledged only with the sequence the last
 //   acknowledgement left, so the devices' triggers go out one after another, each once the one
-//   before is answered or its wait is over, taking turns with the upgrade window's
-//   (UpgradeClaims).
+//   before is answered or its wait is over, taking turns with sets and the upgrade window's
+//   trigger (SetReplies::TakeTurn).
 // - The confirmation's discovery: a device whose restart wait ends within a second of another
 //   device's discovery is confirmed by an answer to that one, instead of emptying the
 //   Discovery List again; one that has not answered it by the end of that second, perhaps
@@ -88,8 +88,8 @@ class FleetUpgrade final : public QObject {
 
 public:
     // A rollout claims its devices in `claims` from its start until each has ended: one the
-    // upgrade window holds is not upgraded here too. Its triggers take turns with the upgrade
-    // window's there.
+    // upgrade window holds is not upgraded here too. Its triggers take turns in `replies` with
+    // sets and the upgrade window's.
     FleetUpgrade(ProgramState& state, ProtocolSockets& sockets, TftpPort& tftp, Timers& timers,
                  EventLog& log, SetReplies& replies, DiscoveryService& discovery,
                  const LocalAddresses& addresses, MainLists lists, UpgradeClaims& claims,
@@ -169,6 +169,7 @@ private:
     TftpPort& tftp_;
     Timers& timers_;
     EventLog& log_;
+    SetReplies& replies_;
     DiscoveryService& discovery_;
     const LocalAddresses& addresses_;
     MainLists lists_;

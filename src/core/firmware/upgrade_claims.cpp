@@ -22,19 +22,4 @@ std::optional<UpgradeClaims::Holder> UpgradeClaims::HolderOf(const QString& macT
     return held == held_.constEnd() ? std::nullopt : std::optional<Holder>(*held);
 }
 
-bool UpgradeClaims::TakeTriggerTurn(Holder holder) {
-    if (triggerTurn_.has_value() && *triggerTurn_ != holder) {
-        return false;
-    }
-    triggerTurn_ = holder;
-    return true;
-}
-
-void UpgradeClaims::GiveTriggerTurn(Holder holder) {
-    if (triggerTurn_ == holder) {
-        triggerTurn_.reset();
-        emit triggerTurnGiven(holder);
-    }
-}
-
 } // namespace fenwick

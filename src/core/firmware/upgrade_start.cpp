@@ -34,7 +34,7 @@ UpgradeStart::UpgradeStart(ProgramState& state, UserPrompts& windowPrompts,
                            UpgradeConfirmation& confirmation, SetReplies& replies,
                            UpgradeClaims& claims, QObject* parent)
     : QObject(parent), state_(state), prompts_(windowPrompts), sockets_(sockets),
-      transfer_(transfer), claims_(claims),
+      transfer_(transfer), replies_(replies), claims_(claims),
       wait_(timers.Create(Timers::Kind::SingleShot, [this] { OnWaitEnded(); })) {
     connect(&transfer_, &TftpTransfer::transferFinished, this,
             [this](const OperationResult& result) {
@@ -43,9 +43,9 @@ UpgradeStart::UpgradeStart(ProgramState& state, UserPrompts& windowPrompts,
                 }
             });
     connect(&confirmation, &UpgradeConfirmation::confirmationEnded, this, &UpgradeStart::Finish);
-    connect(&claims_, &UpgradeClaims::triggerTurnGiven, this, [this](UpgradeClaims::Holder from) {
-        if (from == UpgradeClaims::Holder::Rollout) {
-            OnTriggerTurnGiven();
+    connect(&replies, &SetReplies::turnGiven, this, [this](SetReplies::Sender from) {
+        if (from != SetReplies::Sender::Single) {
+            OnTurnGiven();
         }
     });
     connect(&replies, &SetReplies::triggerRefused, this,
@@ -133,11 +133,11 @@ UpgradeBegin UpgradeStart::SendTriggerAndWait(const QString& password, FirmwareI
     }
     SetFieldText(state_.Upgrade.FirmwarePath, image.Path());
     password_ = password.toLatin1();
-    // A rollout's trigger awaiting its answer holds the turn for at most its wait: this one goes
-    // out when it is given (OnTriggerTurnGiven), and its own wait begins then.
-    if (claims_.TakeTriggerTurn(UpgradeClaims::Holder::Single)) {
+    // A set or a rollout's trigger awaiting its answer holds the turn for at most its wait: this
+    // one goes out when it is given (OnTurnGiven), and its own wait begins then.
+    if (replies_.TakeTurn(SetReplies::Sender::Single)) {
         if (OperationResult sent = SendTriggerNow(); !sent.Succeeded()) {
-            claims_.GiveTriggerTurn(UpgradeClaims::Holder::Single);
+            replies_.GiveTurn(SetReplies::Sender::Single);
             claims_.Release(TargetMacText(), UpgradeClaims::Holder::Single);
             return sent;
         }
@@ -162,8 +162,8 @@ OperationResult UpgradeStart::SendTriggerNow() {
     return sent;
 }
 
-void UpgradeStart::OnTriggerTurnGiven() {
-    if (!waiting_ || wait_->IsActive() || !claims_.TakeTriggerTurn(UpgradeClaims::Holder::Single)) {
+void UpgradeStart::OnTurnGiven() {
+    if (!waiting_ || wait_->IsActive() || !replies_.TakeTurn(SetReplies::Sender::Single)) {
         return;
     }
     if (OperationResult sent = SendTriggerNow(); !sent.Succeeded()) {
@@ -178,7 +178,7 @@ void UpgradeStart::EndWait() {
     wait_->Stop();
     waiting_ = false;
     emit waitingChanged(false);
-    claims_.GiveTriggerTurn(UpgradeClaims::Holder::Single);
+    replies_.GiveTurn(SetReplies::Sender::Single);
 }
 
 void UpgradeStart::Stop() {

@@ -103,9 +103,10 @@ private:
     [[nodiscard]] OperationResult SendTrigger(const QByteArray& password);
     // The trigger with the password given at "Start", and the wait for its answer.
     [[nodiscard]] OperationResult SendTriggerNow();
-    // The rollout's trigger has had its answer or its wait: a trigger held back goes out now.
-    void OnTriggerTurnGiven();
-    // The wait is over, whatever ended it; the rollout may send its triggers again.
+    // A set or the rollout's trigger has had its answer or its wait: a trigger held back goes
+    // out now.
+    void OnTurnGiven();
+    // The wait is over, whatever ended it; sets and the rollout's triggers may go again.
     void EndWait();
     // The end of the upgrade under way, reported once.
     void Finish(const OperationResult& result);
@@ -114,10 +115,11 @@ private:
     UserPrompts& prompts_;
     ProtocolSockets& sockets_;
     TftpTransfer& transfer_;
+    SetReplies& replies_;
     UpgradeClaims& claims_;
     std::unique_ptr<Timer> wait_;
     FirmwareImage image_; // opened at "Start", handed to the transfer after the wait
-    QByteArray password_; // the trigger's, kept while a rollout's trigger holds the turn
+    QByteArray password_; // the trigger's, kept while another request holds the turn
     bool waiting_ = false;
     QString running_;     // the MAC text of the upgrade whose result is still to come
     QString refusedText_; // the device's error answer to its trigger, if it gave one

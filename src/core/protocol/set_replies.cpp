@@ -67,11 +67,27 @@ void SetReplies::Heard(const DeviceRecord& record, int command) {
     emit answerHeard(Latin1(FieldText(record.MacText)), command);
 }
 
+bool SetReplies::TakeTurn(Sender sender) {
+    if (turn_.has_value() && *turn_ != sender) {
+        return false;
+    }
+    turn_ = sender;
+    return true;
+}
+
+void SetReplies::GiveTurn(Sender sender) {
+    if (turn_ == sender) {
+        turn_.reset();
+        emit turnGiven(sender);
+    }
+}
+
 // By value: the wait's end passes expected_, which is cleared here.
 void SetReplies::Finish(QString macText, const OperationResult& result) {
     wait_->Stop();
     expected_.clear();
     emit setFinished(macText, result);
+    GiveTurn(Sender::Set);
 }
 
 } // namespace fenwick

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace fenwick {
 
@@ -19,6 +20,10 @@ class SetReplies final : public QObject {
 
 public:
     static constexpr int kReplyWaitMilliseconds = 5000;
+
+    // Who sends requests that carry the set sequence number: sets, the upgrade window's trigger
+    // and a rollout's triggers.
+    enum class Sender { Set, Single, Rollout };
 
     SetReplies(PendingSet& pending, Timers& timers, QObject* parent = nullptr);
     ~SetReplies() override;
@@ -42,6 +47,14 @@ public:
     // trigger taken).
     void Heard(const DeviceRecord& record, int command);
 
+    // The turn to have a request out awaiting its answer. Every set and trigger carries the one
+    // sequence number, which the first answer moves on: a second request sent before the first
+    // is answered would be answered with a number no longer awaited, and its device counted as
+    // silent. False while another sender has it. A set has it until it ends.
+    [[nodiscard]] bool TakeTurn(Sender sender);
+    // Ends `sender`'s turn, if it has it, and tells the others.
+    void GiveTurn(Sender sender);
+
 signals:
     // Once per set request when it is answered or its wait ends; a confirmation that comes
     // after the wait still follows as Success, as the window shows it whenever it comes.
@@ -50,6 +63,8 @@ signals:
     void triggerRefused(const QString& macText, const QString& deviceText);
     // The device `macText` sent a reply with `command` and no error.
     void answerHeard(const QString& macText, int command);
+    // `from` has given up the turn: a request held back may go now.
+    void turnGiven(fenwick::SetReplies::Sender from);
 
 private:
     [[nodiscard]] bool Answers(const DeviceRecord& record) const;
@@ -58,6 +73,7 @@ private:
     PendingSet& pending_;
     std::unique_ptr<Timer> wait_;
     QString expected_; // the device of the set whose wait runs
+    std::optional<Sender> turn_;
     int replyWait_ = kReplyWaitMilliseconds;
 };
 

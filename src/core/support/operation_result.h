@@ -36,10 +36,11 @@ enum class FailedCheck {
     IpExists,
     SubnetMask,
     Gateway,
-    DuplicateIp,     // another device of its list has the same address
-    NotInSubnet,     // in none of this machine's subnets: TFTP would not reach it
-    UpgradeUnderWay, // one upgrade at a time: another is running or being confirmed
-    ListFull,        // the monitor list holds as many devices as its table has slots
+    DuplicateIp,       // another device of its list has the same address
+    NotInSubnet,       // in none of this machine's subnets: TFTP would not reach it
+    UpgradeUnderWay,   // one upgrade at a time: another is running or being confirmed
+    ListFull,          // the monitor list holds as many devices as its table has slots
+    TriggerUnanswered, // an upgrade's trigger awaits its answer, with the one sequence number
     PathTooLong,
     ImageUnusable,   // missing, not a regular file, empty, too large
     ImageResized,    // its size changed since it was opened

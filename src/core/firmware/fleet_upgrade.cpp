@@ -3,7 +3,6 @@
 #include "codec/device_tables.h"
 #include "codec/packet_header.h"
 #include "codec/text_forms.h"
-#include "codec/upgrade_trigger.h"
 #include "core/config/config_texts.h"
 #include "core/firmware/firmware_texts.h"
 #include "core/firmware/tftp_port.h"
@@ -290,25 +289,10 @@ void FleetUpgrade::EndTriggerWait() {
 void FleetUpgrade::SendTrigger(Device& device) {
     const QByteArray password = plan_->password.toLatin1();
     const QByteArray mac = device.mac.toLatin1();
-    TriggerBuffer buffer;
-    const std::span<const std::uint8_t> trigger =
-        BuildUpgradeTrigger(buffer, state_.Protocol.AgentKey, TextView(mac),
-                            state_.Reply.SetSequence, TextView(password));
-    if (trigger.empty()) {
-        End(device, FleetEnd::Failed,
-            OperationResult::Failure(ResultKind::LocalFailure,
-                                     QString(texts::kMacNotValid).arg(device.mac),
-                                     texts::kCaptionError));
-        return;
-    }
-    // As the single upgrade sends it: a Discovery List device knows itself by the MAC address
-    // in a broadcast header, wherever its address points.
-    DatagramSocket* socket = device.unicast ? sockets_.UnicastSocket() : sockets_.BroadcastSocket();
-    if (socket == nullptr || socket->SendTo(trigger, device.unicast ? device.ip : kLimitedBroadcast,
-                                            state_.Protocol.AgentPort) != 0) {
-        End(device, FleetEnd::Failed,
-            OperationResult::Failure(ResultKind::LocalFailure, texts::kUpgradeTriggerSendError,
-                                     texts::kCaptionError));
+    if (OperationResult sent = SendUpgradeTrigger(sockets_, state_, TextView(mac), device.ip,
+                                                  device.unicast, TextView(password));
+        !sent.Succeeded()) {
+        End(device, FleetEnd::Failed, sent);
         return;
     }
     plan_->triggering = &device;

@@ -45,9 +45,6 @@ public:
     // 0, or the system's error number; EBADF when no transfer holds the port.
     int SendTo(std::span<const std::uint8_t> datagram, std::uint32_t address, std::uint16_t port);
 
-    // How many transfers hold the port.
-    std::size_t Transfers() const { return receivers_.size(); }
-
 private:
     void OnReady();
 

@@ -268,10 +268,17 @@ void UpgradeStart::Finish(const OperationResult& result) {
 
 OperationResult UpgradeStart::SendTrigger(const QByteArray& password) {
     // The device the window shows, whatever has been chosen or discovered since it opened.
-    const std::string_view mac = FieldText(state_.Reply.UpgradeTargetMac);
+    return SendUpgradeTrigger(sockets_, state_, FieldText(state_.Reply.UpgradeTargetMac),
+                              state_.Upgrade.UpgradeTargetIp, state_.Upgrade.UpgradeTargetInMonitor,
+                              TextView(password));
+}
+
+OperationResult SendUpgradeTrigger(ProtocolSockets& sockets, const ProgramState& state,
+                                   std::string_view mac, std::uint32_t ip, bool unicast,
+                                   std::string_view password) {
     TriggerBuffer buffer;
     const std::span<const std::uint8_t> trigger = BuildUpgradeTrigger(
-        buffer, state_.Protocol.AgentKey, mac, state_.Reply.SetSequence, TextView(password));
+        buffer, state.Protocol.AgentKey, mac, state.Reply.SetSequence, password);
     if (trigger.empty()) {
         return OperationResult::Failure(ResultKind::LocalFailure,
                                         QString(texts::kMacNotValid).arg(Latin1(mac)),
@@ -279,11 +286,9 @@ OperationResult UpgradeStart::SendTrigger(const QByteArray& password) {
     }
     // A Discovery List device may not be reachable at its address; it knows itself by the MAC
     // address in the header.
-    const bool unicast = state_.Upgrade.UpgradeTargetInMonitor;
-    DatagramSocket* socket = unicast ? sockets_.UnicastSocket() : sockets_.BroadcastSocket();
+    DatagramSocket* socket = unicast ? sockets.UnicastSocket() : sockets.BroadcastSocket();
     if (socket == nullptr ||
-        socket->SendTo(trigger, unicast ? state_.Upgrade.UpgradeTargetIp : kLimitedBroadcast,
-                       state_.Protocol.AgentPort) != 0) {
+        socket->SendTo(trigger, unicast ? ip : kLimitedBroadcast, state.Protocol.AgentPort) != 0) {
         return OperationResult::Failure(ResultKind::LocalFailure, texts::kUpgradeTriggerSendError,
                                         texts::kCaptionError);
     }

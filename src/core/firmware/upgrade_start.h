@@ -14,8 +14,10 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace fenwick {
 
@@ -31,6 +33,13 @@ using UpgradeBegin = std::optional<OperationResult>;
 // Why an image that opened as `opening` cannot be sent, in the firmware file's own texts; empty
 // when it opened.
 QString ImageOpeningProblem(ImageOpening opening);
+
+// Sends the upgrade trigger with `password` to the device `mac`: by unicast to `ip` for a
+// Monitor List device, by broadcast for a Discovery List device. Success, or why it could not.
+[[nodiscard]] OperationResult SendUpgradeTrigger(ProtocolSockets& sockets,
+                                                 const ProgramState& state, std::string_view mac,
+                                                 std::uint32_t ip, bool unicast,
+                                                 std::string_view password);
 
 class UpgradeStart final : public QObject {
     Q_OBJECT

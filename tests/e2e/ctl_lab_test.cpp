@@ -13,6 +13,7 @@
 #include "support/core_rig.h"
 #include "support/wait_until.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +23,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -192,6 +194,21 @@ protected:
             30000);
     }
 
+    // How many replies switch `position` still holds back (answer-delay); -1 when it cannot say.
+    int HeldAnswers(std::size_t position) {
+        const std::optional<std::string> told =
+            sim::SwitchControl(qEnvironmentVariable("FENWICK_LAB_CONTROL").toStdString())
+                .Run("late-answers " + IpText(position));
+        int held = -1;
+        return told && std::sscanf(told->c_str(), "late-answers %d", &held) == 1 ? held : -1;
+    }
+
+    // Until the slow switch has sent every answer it held back: fenwickctl listens on a fixed
+    // port and matches no sequence in discovery answers, so a late one would reach the next run.
+    bool WaitUntilAnswered(std::size_t position) {
+        return WaitUntil([&] { return HeldAnswers(position) == 0; }, 10000);
+    }
+
     // upgrade --json: one object a line, each written as its device ended.
     static QJsonArray JsonLines(const QString& text) {
         QJsonArray objects;
@@ -337,6 +354,8 @@ TEST_F(CtlInTheLab, EightSwitchesFromStandardInputFourAtATimeEachGetTheWholeImag
         list += (position == 6 ? MacText(lab.switches[position].mac) : IpText(position)) +
                 std::string(position == 7 ? "  # the spare\n" : "\n");
     }
+    QElapsedTimer wall;
+    wall.start();
     QProcess* upgrade =
         Start({QStringLiteral("upgrade"), QStringLiteral("--json"), QStringLiteral("--parallel"),
                QStringLiteral("4"), QStringLiteral("--image"), image, QStringLiteral("-")},
@@ -355,16 +374,23 @@ TEST_F(CtlInTheLab, EightSwitchesFromStandardInputFourAtATimeEachGetTheWholeImag
         << upgrade->readAllStandardError().toStdString();
     EXPECT_EQ(upgrade->state(), QProcess::Running) << "the first line came at the end";
     ASSERT_TRUE(upgrade->waitForFinished(240000));
+    const double wallSeconds = static_cast<double>(wall.elapsed()) / 1000.0;
     out += QString::fromUtf8(upgrade->readAllStandardOutput());
     EXPECT_EQ(upgrade->exitCode(), 0) << upgrade->readAllStandardError().toStdString();
     const QJsonArray results = JsonLines(out);
     ASSERT_EQ(results.size(), 8) << out.toStdString();
     QStringList ips;
+    double deviceSeconds = 0;
     for (const QJsonValue& result : results) {
         EXPECT_EQ(result.toObject()[QStringLiteral("result")].toString(), QStringLiteral("ok"))
             << result.toObject()[QStringLiteral("reason")].toString().toStdString();
         ips << result.toObject()[QStringLiteral("ip")].toString();
+        deviceSeconds += result.toObject()[QStringLiteral("seconds")].toDouble();
     }
+    // Each device's time runs from its own trigger: one at a time they add up to less than the
+    // command's, four at a time to nearly four times it.
+    EXPECT_GT(deviceSeconds, 2 * wallSeconds) << "the devices did not overlap: " << deviceSeconds
+                                              << " s of devices in " << wallSeconds << " s";
     for (const std::size_t position : rack) {
         EXPECT_TRUE(ips.contains(Ip(position))) << IpText(position);
         EXPECT_EQ(StoredImage(position), Read(image)) << IpText(position);
@@ -529,9 +555,24 @@ TEST_F(CtlInTheLab, CheckGivesEachMonitoringStatus) {
 }
 
 TEST_F(CtlInTheLab, ASlowSwitchIsFoundWithinTheWaitGivenAndAnsweredWithinTheTimeout) {
-    Control("answer-delay " + IpText(1) + " 2500");
+    const sim::SwitchSettings& slow = lab.switches[1];
     const QString password =
-        QStringLiteral("FENWICK_PASSWORD=") + QString::fromStdString(lab.switches[1].password);
+        QStringLiteral("FENWICK_PASSWORD=") + QString::fromStdString(slow.password);
+    // However the test ends, the tests after it find the switch as it was, with no late answer
+    // of it still to come.
+    const auto restored = qScopeGuard([&] {
+        Control("answer-delay " + IpText(1) + " " + std::to_string(slow.answerDelayMs));
+        EXPECT_TRUE(WaitUntilAnswered(1)) << "the slow switch kept an answer back";
+        const CtlRun back =
+            Run({QStringLiteral("set"), Ip(1), QStringLiteral("--name"),
+                 QString::fromStdString(slow.systemName), QStringLiteral("--location"),
+                 QString::fromStdString(slow.location)},
+                {password});
+        EXPECT_EQ(back.exitCode, 0) << back.err.toStdString();
+        const std::optional<sim::NetworkSettings> now = Switches();
+        EXPECT_TRUE(now && now->switches[1] == slow) << "the switch was not restored";
+    });
+    Control("answer-delay " + IpText(1) + " 2500");
     struct Case {
         const char* what;
         QStringList arguments;
@@ -564,6 +605,11 @@ TEST_F(CtlInTheLab, ASlowSwitchIsFoundWithinTheWaitGivenAndAnsweredWithinTheTime
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const CtlRun run = Run(c.arguments, {password});
+        if (c.arguments.contains(QStringLiteral("--timeout"))) {
+            // Gave up 1 s after the set, its answer due 2.5 s after it: still held back.
+            EXPECT_GT(HeldAnswers(1), 0) << "the wait below would have nothing to wait for";
+        }
+        ASSERT_TRUE(WaitUntilAnswered(1)) << "a late answer could reach the next case";
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.says))) << run.err.toStdString();
         if (c.arguments.front() == QStringLiteral("show") && c.exitCode == 0) {
@@ -571,7 +617,6 @@ TEST_F(CtlInTheLab, ASlowSwitchIsFoundWithinTheWaitGivenAndAnsweredWithinTheTime
                 << run.out.toStdString();
         }
     }
-    Control("answer-delay " + IpText(1) + " 0");
     const std::optional<sim::NetworkSettings> now = Switches();
     ASSERT_TRUE(now);
     EXPECT_EQ(now->switches[1].systemName, "slow-1");

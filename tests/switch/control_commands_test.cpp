@@ -165,6 +165,10 @@ TEST(ControlCommands, RefuseWhatTheyCannotDo) {
         "restart-delay 10.77.1.1 3601",
         "answer-delay 10.77.1.1 60001",
         "restart-delay 10.77.1.9 5",
+        "late-answers",
+        "late-answers all",
+        "late-answers 10.77.1.9",
+        "late-answers 10.77.1.1 2",
         "image",
         "image nowhere",
         "image 10.77.1.9",
@@ -299,6 +303,23 @@ TEST(ControlCommands, StatsReportTheTrapCounts) {
     const ControlResult stats = RunControlCommand("stats", switches, traffic);
     ASSERT_TRUE(stats.ok);
     EXPECT_EQ(stats.text, "traps sent 2\ntraps failed 1\nstorm none");
+}
+
+TEST(ControlCommands, LateAnswersCountsTheRepliesTheSwitchStillHoldsBack) {
+    SwitchSet switches(Network());
+    Agent& slow = switches.Agents()[1];
+    EXPECT_EQ(RunCommand("late-answers 10.77.1.2", switches).text, "late-answers 0");
+    slow.HoldAnswer();
+    slow.HoldAnswer();
+    const ControlResult held = RunCommand("late-answers 10.77.1.2", switches);
+    ASSERT_TRUE(held.ok) << held.text;
+    EXPECT_EQ(held.text, "late-answers 2");
+    EXPECT_EQ(RunCommand("late-answers 10.77.1.1", switches).text, "late-answers 0")
+        << "another switch's count";
+    slow.AnswerLeft();
+    EXPECT_EQ(RunCommand("late-answers 10.77.1.2", switches).text, "late-answers 1");
+    slow.AnswerLeft();
+    EXPECT_EQ(RunCommand("late-answers 10.77.1.2", switches).text, "late-answers 0");
 }
 
 // An upload of `image` into switch `index` of `switches`, as the manager sends it.

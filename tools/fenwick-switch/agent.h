@@ -6,6 +6,7 @@
 #include "switch_settings.h"
 #include "tftp_server.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -63,6 +64,12 @@ public:
     const SwitchSettings& Settings() const { return settings_; }
     SwitchSettings& Settings() { return settings_; }
 
+    // Replies the answer delay holds back that have not left yet. The runner holds them; the
+    // count tells a test when a slow switch has nothing more on its way.
+    std::size_t HeldAnswers() const { return heldAnswers_; }
+    void HoldAnswer() { ++heldAnswers_; }
+    void AnswerLeft() { --heldAnswers_; }
+
 private:
     std::vector<std::uint8_t> Reply(std::uint16_t code, std::uint16_t sequence,
                                     std::uint8_t errorCode, bool withInformation) const;
@@ -74,6 +81,7 @@ private:
     std::uint32_t agentKey_;
     TftpServer tftp_;
     std::optional<SteadyTime> restartEnds_;
+    std::size_t heldAnswers_ = 0;
 };
 
 } // namespace fenwick::sim

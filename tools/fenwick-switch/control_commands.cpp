@@ -150,6 +150,20 @@ ControlResult Image(std::string_view arguments, SwitchSet& switches) {
     return Done(text);
 }
 
+// "IP": how many of the switch's replies the answer delay still holds back.
+ControlResult LateAnswers(std::string_view arguments, SwitchSet& switches) {
+    std::string_view rest;
+    const auto ip = ParseAddress(FirstWord(arguments, rest));
+    if (!ip || !rest.empty()) {
+        return Fail("expected late-answers IP");
+    }
+    const Agent* agent = switches.FindByAddress(*ip);
+    if (agent == nullptr) {
+        return Fail("no switch at " + AddressText(*ip));
+    }
+    return Done("late-answers " + std::to_string(agent->HeldAnswers()));
+}
+
 ControlResult Trap(std::string_view arguments, SwitchSet& switches) {
     std::string_view text;
     const std::string_view target = FirstWord(arguments, text);
@@ -308,6 +322,7 @@ const std::vector<Command>& Commands() {
                  "MILLISECONDS, 0..60000",
                  [](SwitchSettings& sw, std::uint32_t ms) { sw.answerDelayMs = ms; });
          })},
+        {"late-answers", OnSwitches(LateAnswers)},
         {"image", OnSwitches(Image)},
         {"version", OnSwitches([](std::string_view a, SwitchSet& s) {
              return ForEachSelected<std::uint32_t>(

@@ -25,6 +25,9 @@
 //                             afresh from SEED (1 by default)
 //   restart-delay IP|all SECONDS
 //                             silent that long after an image has been written
+//   answer-delay IP|all MILLISECONDS
+//                             every agent reply leaves that late
+//   late-answers IP           how many of the switch's replies are held back still
 //   image IP [PATH]           the last image received: size, FNV-1a digest, name, client,
 //                             time; the server's state and packet counts; its bytes to PATH
 //   help                      this list

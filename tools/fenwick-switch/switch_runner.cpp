@@ -170,13 +170,19 @@ void SwitchRunner::SendDueTraps() {
 void SwitchRunner::SendDueAnswers() {
     const SteadyTime now = std::chrono::steady_clock::now();
     std::vector<OutgoingDatagram> due;
+    std::vector<std::size_t> senders;
     while (!lateAnswers_.empty() && lateAnswers_.begin()->first <= now) {
-        due.push_back(std::move(lateAnswers_.begin()->second));
+        due.push_back(std::move(lateAnswers_.begin()->second.reply));
+        senders.push_back(lateAnswers_.begin()->second.agent);
         lateAnswers_.erase(lateAnswers_.begin());
     }
     std::string error;
     if (!due.empty() && !Send(due, error)) {
         std::fprintf(stderr, "fenwick-switch: %s\n", error.c_str());
+    }
+    // Only once they are out, so that a count of 0 means none can still arrive.
+    for (const std::size_t sender : senders) {
+        switches_.Agents()[sender].AnswerLeft();
     }
 }
 
@@ -203,9 +209,10 @@ void SwitchRunner::Serve(const ReceivedDatagram& request) {
             OutgoingDatagram reply{previousIp, request.source, request.sourcePort,
                                    std::move(answer.reply)};
             if (const std::uint32_t delay = agent.Settings().answerDelayMs; delay != 0) {
+                agent.HoldAnswer();
                 lateAnswers_.emplace(std::chrono::steady_clock::now() +
                                          std::chrono::milliseconds(delay),
-                                     std::move(reply));
+                                     LateAnswer{index, std::move(reply)});
             } else {
                 replies.push_back(std::move(reply));
             }

@@ -66,7 +66,11 @@ private:
     TrapTraffic traffic_;
     bool stormFailureTold_ = false;
     // The answers of slow switches, by the time they are due.
-    std::multimap<SteadyTime, OutgoingDatagram> lateAnswers_;
+    struct LateAnswer {
+        std::size_t agent; // index into switches_.Agents()
+        OutgoingDatagram reply;
+    };
+    std::multimap<SteadyTime, LateAnswer> lateAnswers_;
 };
 
 } // namespace fenwick::sim

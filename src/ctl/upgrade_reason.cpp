@@ -65,16 +65,11 @@ QString FailureReason(const FleetDeviceEnd& end, const QString& device) {
 // Where a stop found the device: after its whole image it cannot be held back, and may well
 // come back upgraded.
 QString InterruptedReason(const FleetDeviceEnd& end) {
-    switch (end.stage) {
-    case FleetStep::Sending:
-        return QString(texts::kInterruptedSending).arg(end.sent).arg(end.size);
-    case FleetStep::Restarting:
-    case FleetStep::Confirming:
+    if (end.TookWholeImage()) {
         return texts::kInterruptedWriting;
-    case FleetStep::Waiting:
-    case FleetStep::Triggering:
-    case FleetStep::Done:
-        break;
+    }
+    if (end.stage == FleetStep::Sending) {
+        return QString(texts::kInterruptedSending).arg(end.sent).arg(end.size);
     }
     return texts::kInterrupted;
 }

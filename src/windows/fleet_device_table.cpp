@@ -23,9 +23,8 @@ QString EndText(const FleetDeviceEnd& end) {
     case FleetEnd::Skipped:
         return texts::kFleetSkipped;
     case FleetEnd::Interrupted:
-        return end.stage == FleetStep::Restarting || end.stage == FleetStep::Confirming
-                   ? QString(texts::kFleetStoppedWriting)
-                   : QString(texts::kFleetStopped);
+        return end.TookWholeImage() ? QString(texts::kFleetStoppedWriting)
+                                    : QString(texts::kFleetStopped);
     case FleetEnd::Failed:
         break;
     }

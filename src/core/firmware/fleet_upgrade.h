@@ -81,6 +81,12 @@ struct FleetDeviceEnd {
     OperationResult result;               // Success when upgraded; the box's text otherwise
     std::uint32_t sent = 0;               // bytes of the image sent for the first time
     std::uint32_t size = 0;               // the image's size
+
+    // Whether it had taken its whole image: a device stopped after that writes it and restarts
+    // all the same, and may come back upgraded.
+    bool TookWholeImage() const {
+        return stage == FleetStep::Restarting || stage == FleetStep::Confirming;
+    }
 };
 
 class FleetUpgrade final : public QObject {
